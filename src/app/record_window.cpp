@@ -1,0 +1,370 @@
+#include "app/record_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolBar>
+
+namespace {
+
+// Grid cells edit as plain text (so amounts keep every decimal); an emptied
+// cell of a non-text column becomes null. Check box columns use the default.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant v = index.data(Qt::EditRole);
+        if (v.typeId() == QMetaType::Bool)
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *e = new QLineEdit(parent);
+        e->setFrame(false);
+        return e;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *e = qobject_cast<QLineEdit *>(editor)) {
+            const QVariant v = index.data(Qt::EditRole);
+            e->setText(v.isNull() ? QString() : v.toString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *e = qobject_cast<QLineEdit *>(editor);
+        if (!e) {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            return;
+        }
+        const QVariant old = index.data(Qt::EditRole);
+        const QString text = e->text();
+        if ((old.isNull() && text.isEmpty()) || (!old.isNull() && old.toString() == text))
+            return;
+        QVariant v = text;
+        if (auto *table = qobject_cast<QSqlTableModel *>(model)) {
+            const int type = table->record().field(index.column()).metaType().id();
+            if (text.isEmpty() && type != QMetaType::QString)
+                v = QVariant();
+        }
+        model->setData(index, v, Qt::EditRole);
+    }
+};
+
+// A column shown through a formatting function ("5元") and edited as the
+// plain value.
+class FormattedCellDelegate : public CellDelegate {
+public:
+    FormattedCellDelegate(std::function<QString(const QVariant &)> format, QObject *parent)
+        : CellDelegate(parent), format_(std::move(format)) {}
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        return format_ ? format_(value) : CellDelegate::displayText(value, locale);
+    }
+
+private:
+    std::function<QString(const QVariant &)> format_;
+};
+
+// A column edited by choosing one of fixed words.
+class PickListDelegate : public CellDelegate {
+public:
+    PickListDelegate(const QStringList &choices, QObject *parent) : CellDelegate(parent), choices_(choices) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *combo = new QComboBox(parent);
+        combo->addItems(choices_);
+        return combo;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *combo = static_cast<QComboBox *>(editor);
+        combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString()));
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        const QString text = static_cast<QComboBox *>(editor)->currentText();
+        const QVariant old = index.data(Qt::EditRole);
+        if (text.isEmpty() || (!old.isNull() && old.toString() == text))
+            return;
+        model->setData(index, text, Qt::EditRole);
+    }
+
+private:
+    QStringList choices_;
+};
+
+// A column that is shown but not edited in an editable grid.
+class ReadOnlyDelegate : public CellDelegate {
+public:
+    using CellDelegate::CellDelegate;
+    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        return nullptr;
+    }
+};
+
+int columnOf(const QTableView *view, const QString &field)
+{
+    auto *m = qobject_cast<QSqlTableModel *>(view->model());
+    int i = m ? m->fieldIndex(field) : -1;
+    if (i < 0 && m)
+        i = m->fieldIndex(field.toLower());
+    Q_ASSERT_X(i >= 0, "RecordWindow column", qPrintable(field));
+    return i;
+}
+
+struct NavInfo {
+    const char *name;
+    const char *caption;
+    QStyle::StandardPixmap icon;
+};
+
+NavInfo navInfo(RecordWindow::Nav n)
+{
+    using N = RecordWindow::Nav;
+    switch (n) {
+    case N::First: return {"TB_first", "第一条", QStyle::SP_MediaSkipBackward};
+    case N::Prior: return {"TB_piror", "上一条", QStyle::SP_MediaSeekBackward};
+    case N::Next: return {"TB_next", "下一条", QStyle::SP_MediaSeekForward};
+    case N::Last: return {"TB_last", "最后一条", QStyle::SP_MediaSkipForward};
+    case N::Add: return {"TB_add", "添加", QStyle::SP_FileIcon};
+    case N::Del: return {"TB_del", "删除", QStyle::SP_TrashIcon};
+    case N::Save: return {"TBItem1", "保存", QStyle::SP_DialogSaveButton};
+    case N::Close: return {"TB_close", "关闭", QStyle::SP_DialogCloseButton};
+    case N::Separator: break;
+    }
+    return {"", "", QStyle::SP_CustomBase};
+}
+
+} // namespace
+
+QList<RecordWindow::Nav> RecordWindow::fullBar()
+{
+    return {Nav::First, Nav::Prior, Nav::Next, Nav::Last, Nav::Add, Nav::Del, Nav::Save, Nav::Close};
+}
+
+QList<RecordWindow::Nav> RecordWindow::editBar()
+{
+    return {Nav::Add, Nav::Del, Nav::Save, Nav::Close};
+}
+
+RecordWindow::RecordWindow(AppContext &ctx, const QString &className, const QString &title, QWidget *parent)
+    : ChildWindow(ctx, className, title, parent)
+{
+}
+
+RecordCursor *RecordWindow::addCursor(const QString &table, const Options &options)
+{
+    auto *c = new RecordCursor(context().db, table, this);
+    cursors_ << c;
+    options_.insert(c, options);
+    connect(c, &RecordCursor::failed, this, [this](const QString &message) { showError(message); });
+    return c;
+}
+
+RecordWindow::Options RecordWindow::optionsOf(RecordCursor *cursor) const
+{
+    return options_.value(cursor);
+}
+
+void RecordWindow::navigate(RecordCursor *c, Nav item)
+{
+    switch (item) {
+    case Nav::First: c->first(); break;
+    case Nav::Prior: c->prior(); break;
+    case Nav::Next: c->next(); break;
+    case Nav::Last: c->last(); break;
+    case Nav::Add: c->add(); break;
+    case Nav::Del: {
+        const bool stored = c->state() != RecordCursor::State::Insert && !c->isEmpty();
+        if (c->remove() && stored && !options_.value(c).deletedMessage.isEmpty())
+            showInfo(options_.value(c).deletedMessage);
+        break;
+    }
+    case Nav::Save: {
+        const Options o = options_.value(c);
+        bool stored = false;
+        if (!c->save(&stored))
+            break;
+        if (o.reloadAfterSave)
+            c->open();
+        if (!o.savedMessage.isEmpty() && (stored || o.savedMessageAlways))
+            showInfo(o.savedMessage);
+        break;
+    }
+    case Nav::Close: close(); break;
+    case Nav::Separator: break;
+    }
+}
+
+QToolBar *RecordWindow::navigationBar(RecordCursor *cursor, const QList<Nav> &items)
+{
+    return navigationBarOn([cursor] { return cursor; }, items);
+}
+
+QToolBar *RecordWindow::navigationBarOn(std::function<RecordCursor *()> target, const QList<Nav> &items)
+{
+    auto *bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setMovable(false);
+    for (Nav n : items) {
+        if (n == Nav::Separator) {
+            bar->addSeparator();
+            continue;
+        }
+        const NavInfo info = navInfo(n);
+        QAction *a = bar->addAction(style()->standardIcon(info.icon), QString::fromUtf8(info.caption));
+        a->setObjectName(QString::fromLatin1(info.name));
+        connect(a, &QAction::triggered, this, [this, target, n] {
+            if (RecordCursor *cursor = target())
+                navigate(cursor, n);
+        });
+    }
+    return bar;
+}
+
+QTableView *RecordWindow::grid(RecordCursor *cursor, const QList<Column> &columns, bool editable)
+{
+    auto *view = new QTableView(this);
+    QSqlTableModel *m = cursor->model();
+    view->setModel(m);
+    view->setItemDelegate(new CellDelegate(view));
+    view->verticalHeader()->setDefaultSectionSize(22);
+    view->setSelectionBehavior(editable ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    if (!editable)
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    else
+        view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                              | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    QList<int> shown;
+    for (const Column &c : columns) {
+        int i = m->fieldIndex(c.field);
+        if (i < 0)
+            i = m->fieldIndex(c.field.toLower());
+        Q_ASSERT_X(i >= 0, "RecordWindow::grid", qPrintable(c.field));
+        m->setHeaderData(i, Qt::Horizontal, c.caption);
+        shown << i;
+    }
+    for (int i = 0; i < m->columnCount(); ++i)
+        view->setColumnHidden(i, !shown.contains(i));
+    for (int pos = 0; pos < shown.size(); ++pos) {
+        const int visual = view->horizontalHeader()->visualIndex(shown.at(pos));
+        view->horizontalHeader()->moveSection(visual, pos);
+    }
+
+    // The grid and the cursor show the same current row.
+    auto syncing = std::make_shared<bool>(false);
+    connect(cursor, &RecordCursor::currentRowChanged, view, [view, cursor, syncing](int row) {
+        if (*syncing)
+            return;
+        *syncing = true;
+        if (row >= 0) {
+            const int col = view->currentIndex().isValid() ? view->currentIndex().column()
+                                                           : view->horizontalHeader()->logicalIndex(0);
+            view->setCurrentIndex(cursor->model()->index(row, col));
+        } else {
+            view->clearSelection();
+        }
+        *syncing = false;
+    });
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, cursor,
+            [view, cursor, syncing](const QModelIndex &now, const QModelIndex &) {
+                if (*syncing || cursor->isUpdating() || !now.isValid() || now.row() == cursor->currentRow())
+                    return;
+                *syncing = true;
+                const int target = now.row();
+                const bool ok = cursor->moveTo(target);
+                if (!ok && cursor->currentRow() >= 0)
+                    view->setCurrentIndex(cursor->model()->index(cursor->currentRow(), now.column()));
+                *syncing = false;
+                if (ok && cursor->currentRow() >= 0 && view->currentIndex().row() != cursor->currentRow()) {
+                    *syncing = true;
+                    view->setCurrentIndex(cursor->model()->index(cursor->currentRow(), now.column()));
+                    *syncing = false;
+                }
+            });
+    return view;
+}
+
+void RecordWindow::formatColumn(QTableView *view, const QString &field, std::function<QString(const QVariant &)> format)
+{
+    view->setItemDelegateForColumn(columnOf(view, field), new FormattedCellDelegate(std::move(format), view));
+}
+
+void RecordWindow::pickListColumn(QTableView *view, const QString &field, const QStringList &choices)
+{
+    view->setItemDelegateForColumn(columnOf(view, field), new PickListDelegate(choices, view));
+}
+
+void RecordWindow::readOnlyColumn(QTableView *view, const QString &field)
+{
+    view->setItemDelegateForColumn(columnOf(view, field), new ReadOnlyDelegate(view));
+}
+
+QWidget *RecordWindow::field(QFormLayout *form, RecordCursor *cursor, const QString &caption, QWidget *widget,
+                             const QString &fieldName, const QString &hint)
+{
+    if (widget->objectName().isEmpty())
+        widget->setObjectName(fieldName);
+    auto *label = new QLabel(caption, this);
+    label->setBuddy(widget);
+    if (hint.isEmpty()) {
+        form->addRow(label, widget);
+    } else {
+        auto *row = new QHBoxLayout;
+        row->addWidget(widget, 1);
+        row->addWidget(new QLabel(hint, this));
+        form->addRow(label, row);
+    }
+    cursor->bind(widget, fieldName);
+    return widget;
+}
+
+QLineEdit *RecordWindow::lineField(QFormLayout *form, RecordCursor *cursor, const QString &caption,
+                                   const QString &fieldName, int maxLength)
+{
+    auto *e = new QLineEdit(this);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    field(form, cursor, caption, e, fieldName);
+    return e;
+}
+
+void RecordWindow::openCursors()
+{
+    for (RecordCursor *c : std::as_const(cursors_))
+        c->open();
+}
+
+void RecordWindow::showEvent(QShowEvent *event)
+{
+    ChildWindow::showEvent(event);
+    if (!opened_) {
+        opened_ = true;
+        openCursors();
+        fillPickLists();
+    }
+}
+
+void RecordWindow::closeEvent(QCloseEvent *event)
+{
+    // What was not stored is lost on close.
+    for (RecordCursor *c : std::as_const(cursors_))
+        c->discard();
+    ChildWindow::closeEvent(event);
+}

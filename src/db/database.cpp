@@ -1,0 +1,92 @@
+#include "db/database.h"
+
+#include "db/db_error.h"
+#include "db/schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QStandardPaths>
+
+QString defaultDataFolder()
+{
+    const QByteArray env = qgetenv("MEMBERCARD_DATA_DIR");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath();
+    return QDir(dir).filePath(QStringLiteral("membercard"));
+}
+
+Database::Database(const Config &config, const QString &connectionName)
+    : config_(config), connectionName_(connectionName), dialect_(Dialect::forDriver(config.driver))
+{
+    QSqlDatabase::addDatabase(dialect_->qtDriver(), connectionName_);
+}
+
+Database::~Database()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QSqlDatabase Database::sql() const
+{
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+bool Database::isOpen() const
+{
+    return sql().isOpen();
+}
+
+void Database::close()
+{
+    QSqlDatabase db = sql();
+    if (db.isOpen())
+        db.close();
+    depth_ = 0;
+}
+
+QString Database::sqliteFile() const
+{
+    QString name = config_.database;
+    if (name.isEmpty())
+        name = QStringLiteral("demo");
+    if (!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))) {
+        if (!name.endsWith(QLatin1String(".db"), Qt::CaseInsensitive))
+            name += QStringLiteral(".db");
+        return QDir(defaultDataFolder()).filePath(name);
+    }
+    return name;
+}
+
+QString Database::databaseName() const
+{
+    if (dialect_->engine() == Dialect::Engine::Sqlite)
+        return QFileInfo(sqliteFile()).completeBaseName();
+    return config_.database;
+}
+
+void Database::reopen()
+{
+    close();
+    QSqlDatabase db = sql();
+    if (dialect_->engine() == Dialect::Engine::Sqlite) {
+        const QString file = sqliteFile();
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        dialect_->applyConnectionSettings(db, config_.serverName, config_.logId, config_.logPass, file);
+    } else {
+        dialect_->applyConnectionSettings(db, config_.serverName, config_.logId, config_.logPass,
+                                          config_.database);
+    }
+    if (!db.open())
+        throw DbError(QStringLiteral("数据库未能打开"), db.lastError());
+    dialect_->configureConnection(db);
+    Schema::ensure(*this);
+}

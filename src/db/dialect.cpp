@@ -1,0 +1,134 @@
+#include "db/dialect.h"
+
+#include "db/database.h"
+#include "db/db_error.h"
+#include "db/sql.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+class SqliteDialect final : public Dialect {
+public:
+    Engine engine() const override { return Engine::Sqlite; }
+    QString name() const override { return QStringLiteral("sqlite"); }
+    QString qtDriver() const override { return QStringLiteral("QSQLITE"); }
+
+    void applyConnectionSettings(QSqlDatabase &db, const QString &, const QString &, const QString &,
+                                 const QString &database) const override
+    {
+        db.setDatabaseName(database);
+        // Several processes on one machine may share the file: wait for a lock
+        // instead of failing at once.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    }
+
+    void configureConnection(QSqlDatabase &db) const override
+    {
+        Sql::exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        Sql::exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+
+    QString money(const QString &expression) const override
+    {
+        return QStringLiteral("round(%1, 4)").arg(expression);
+    }
+    QString forUpdate() const override { return QString(); }
+    QString tableName(const QString &name) const override { return name; }
+
+    void backup(Database &db, const QString &file) const override
+    {
+        if (QFile::exists(file))
+            QFile::remove(file);
+        Sql::exec(db, QStringLiteral("VACUUM INTO ?"), {file});
+    }
+    QString backupSuffix() const override { return QStringLiteral("db"); }
+};
+
+class PostgresDialect final : public Dialect {
+public:
+    Engine engine() const override { return Engine::Postgres; }
+    QString name() const override { return QStringLiteral("postgres"); }
+    QString qtDriver() const override { return QStringLiteral("QPSQL"); }
+
+    void applyConnectionSettings(QSqlDatabase &db, const QString &server, const QString &user,
+                                 const QString &password, const QString &database) const override
+    {
+        QString host = server;
+        int port = 5432;
+        const qsizetype colon = server.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0) {
+            bool ok = false;
+            const int p = server.mid(colon + 1).toInt(&ok);
+            if (ok) {
+                port = p;
+                host = server.left(colon);
+            }
+        }
+        db.setHostName(host);
+        db.setPort(port);
+        db.setUserName(user);
+        db.setPassword(password);
+        db.setDatabaseName(database);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    }
+
+    void configureConnection(QSqlDatabase &db) const override
+    {
+        Sql::exec(db, QStringLiteral("SET client_min_messages TO warning"));
+    }
+
+    QString money(const QString &expression) const override { return expression; }
+    QString forUpdate() const override { return QStringLiteral(" for update"); }
+    QString tableName(const QString &name) const override { return name.toLower(); }
+
+    void backup(Database &db, const QString &file) const override
+    {
+        const QSqlDatabase sql = db.sql();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), sql.password());
+        p.setProcessEnvironment(env);
+        const QStringList args{QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),
+                               QStringLiteral("-h"), sql.hostName(),
+                               QStringLiteral("-p"), QString::number(sql.port()),
+                               QStringLiteral("-U"), sql.userName(),
+                               QStringLiteral("-f"), file,
+                               sql.databaseName()};
+        p.start(QStringLiteral("pg_dump"), args);
+        if (!p.waitForStarted(10000))
+            throw DbError(QStringLiteral("无法启动 pg_dump，请确认已安装 PostgreSQL 客户端"));
+        p.waitForFinished(-1);
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            QFile::remove(file);
+            throw DbError(QStringLiteral("备份失败：") + QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+        }
+    }
+    QString backupSuffix() const override { return QStringLiteral("sql"); }
+};
+
+} // namespace
+
+std::unique_ptr<Dialect> Dialect::forDriver(const QString &driverKey)
+{
+    const QString k = driverKey.trimmed().toUpper();
+    if (k == QLatin1String("PSQL") || k == QLatin1String("POSTGRES") || k == QLatin1String("POSTGRESQL")
+        || k == QLatin1String("QPSQL"))
+        return std::make_unique<PostgresDialect>();
+    return std::make_unique<SqliteDialect>();
+}
+
+QString prefixUpperBound(const QString &prefix)
+{
+    if (prefix.isEmpty())
+        return QString();
+    QString upper = prefix;
+    upper[upper.size() - 1] = QChar(upper.at(upper.size() - 1).unicode() + 1);
+    return upper;
+}
