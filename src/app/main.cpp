@@ -1,27 +1,46 @@
+#include "app/app_context.h"
 #include "app/config.h"
-#include "app/messages.h"
+#include "app/login_window.h"
+#include "app/main_window.h"
+#include "app/session.h"
 #include "db/database.h"
-#include "db/db_error.h"
+#include "devices/card_reader_factory.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMessageBox>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("membercard"));
-    QApplication::setApplicationDisplayName(Messages::appTitle());
+    // 1. The application title "会员管理系统" captions every message box
+    // (Messages); it is not set as Qt's display name, which would append it to
+    // every window's own title on Linux.
+    // The application ends only when a window says so (never by the last
+    // window being hidden).
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // orva.ini beside the executable: read once, used by every login.
     const Config config = Config::fromFile(Config::defaultPath());
+    const auto reader = makeCardReader(config.cardReader);
+    Session session;
+    // The one connection, closed until a login window is shown (it is only an
+    // object here; the login windows below open it).
     Database db(config);
-    try {
-        db.reopen();
-    } catch (const DbError &) {
-        QMessageBox::critical(nullptr, Messages::appTitle(),
-                              QStringLiteral("数据库未能正确连接或程序出故障,请与管理员联系"));
-        return 1;
-    }
-    QLabel window(QStringLiteral("会员管理系统"));
-    window.show();
+    AppContext ctx{db, session, reader.get(), nullptr};
+    const auto endApplication = [] { QCoreApplication::exit(0); };
+
+    // 2. The start-up login window: closing it ends the application.
+    LoginWindow login(db, session, LoginWindow::Role::StartUp);
+    QObject::connect(&login, &LoginWindow::endApplication, &app, endApplication);
+
+    // 3. The main window, hidden and maximised; it creates the handover login.
+    MainWindow mainWindow(ctx);
+    mainWindow.attachLogin(&login);
+    QObject::connect(&mainWindow, &MainWindow::endApplication, &app, endApplication);
+
+    // 5. The event loop shows the start-up login window, which opens the
+    // connection and lists the operators.
+    QTimer::singleShot(0, &login, &QWidget::show);
     return app.exec();
 }

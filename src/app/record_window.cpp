@@ -1,5 +1,7 @@
 #include "app/record_window.h"
 
+#include "db/number_text.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -24,6 +26,29 @@ namespace {
 class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Amounts show every significant digit (the default shows six) and stand
+    // to the right.
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            return numberText(value.toDouble());
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        switch (index.data(Qt::EditRole).typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+            break;
+        default:
+            break;
+        }
+    }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {

@@ -1,6 +1,35 @@
 #include "app/window_registry.h"
 
+#include "catalogue/company_window.h"
+#include "catalogue/free_item_window.h"
+#include "catalogue/gift_window.h"
+#include "catalogue/item_class_window.h"
+#include "catalogue/item_window.h"
+#include "catalogue/people_window.h"
+#include "catalogue/rounding_window.h"
+#include "catalogue/voucher_item_window.h"
+#include "members/member_class_window.h"
+#include "sales/exchange_ratio_window.h"
+#include "sales/points_rules_window.h"
+
+#include "app/password_window.h"
+#include "app/rights_window.h"
+
 // One line per window class that a command of the main window opens.
 void WindowRegistry::addAllWindows()
 {
+    add(QStringLiteral("TF_sys"), [](AppContext &c) -> ChildWindow * { return new RightsWindow(c); });
+    add(QStringLiteral("TF_pwd"), [](AppContext &c) -> ChildWindow * { return new PasswordWindow(c); });
+    add(QStringLiteral("TF_comp"), [](AppContext &c) -> ChildWindow * { return new CompanyWindow(c); });
+    add(QStringLiteral("TF_money"), [](AppContext &c) -> ChildWindow * { return new RoundingWindow(c); });
+    add(QStringLiteral("TF_cust"), [](AppContext &c) -> ChildWindow * { return PeopleWindow::staff(c); });
+    add(QStringLiteral("TF_sail"), [](AppContext &c) -> ChildWindow * { return PeopleWindow::salesmen(c); });
+    add(QStringLiteral("TF_memzk"), [](AppContext &c) -> ChildWindow * { return new PointsRulesWindow(c); });
+    add(QStringLiteral("TF_djdh"), [](AppContext &c) -> ChildWindow * { return new ExchangeRatioWindow(c); });
+    add(QStringLiteral("TF_memclass"), [](AppContext &c) -> ChildWindow * { return new MemberClassWindow(c); });
+    add(QStringLiteral("TF_proclass"), [](AppContext &c) -> ChildWindow * { return new ItemClassWindow(c); });
+    add(QStringLiteral("TF_promsg"), [](AppContext &c) -> ChildWindow * { return new ItemWindow(c); });
+    add(QStringLiteral("TF_promf"), [](AppContext &c) -> ChildWindow * { return new FreeItemWindow(c); });
+    add(QStringLiteral("TF_prodj"), [](AppContext &c) -> ChildWindow * { return new VoucherItemWindow(c); });
+    add(QStringLiteral("TF_prolp"), [](AppContext &c) -> ChildWindow * { return new GiftWindow(c); });
 }

@@ -51,6 +51,15 @@ QStringList businessTables()
             QStringLiteral("m_memqk"),        QStringLiteral("m_djcz")};
 }
 
+QString script(const Dialect &dialect)
+{
+    initResources();
+    QFile f(dialect.schemaResource());
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("找不到数据库结构文件 %1").arg(f.fileName()));
+    return QString::fromUtf8(f.readAll());
+}
+
 int version(Database &db)
 {
     if (!db.sql().tables().contains(QStringLiteral("m_schema_version"), Qt::CaseInsensitive))
@@ -66,11 +75,7 @@ void ensure(Database &db)
     if (current != 0)
         throw DbError(QStringLiteral("数据库版本 %1 无法升级").arg(current));
 
-    initResources();
-    QFile f(db.dialect().schemaResource());
-    if (!f.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("找不到数据库结构文件 %1").arg(f.fileName()));
-    const QStringList stmts = statements(QString::fromUtf8(f.readAll()));
+    const QStringList stmts = statements(script(db.dialect()));
 
     Transaction tx(db);
     for (const QString &s : stmts)

@@ -1,6 +1,7 @@
 #include "test_db.h"
 
 #include "db/db_error.h"
+#include "db/schema.h"
 #include "db/sql.h"
 
 #include <QCoreApplication>
@@ -74,6 +75,32 @@ Config configFor(const QString &engine)
 
 namespace {
 
+// Empties every table of an existing test database and puts the initial rows
+// back: much faster than recreating the schema for every test.
+bool emptyExisting(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select max(version) from m_schema_version")) || !q.next()
+        || q.value(0).toInt() != Schema::kVersion)
+        return false;
+    QStringList tables;
+    QSqlQuery t(db);
+    t.exec(QStringLiteral("select table_name from information_schema.tables where table_schema = 'public' "
+                          "and table_type = 'BASE TABLE' and table_name <> 'm_schema_version'"));
+    while (t.next())
+        tables << t.value(0).toString();
+    if (tables.size() < 31)
+        return false;
+    QSqlQuery w(db);
+    if (!w.exec(QStringLiteral("truncate ") + tables.join(QStringLiteral(", ")) + QStringLiteral(" restart identity")))
+        return false;
+    const auto dialect = Dialect::forDriver(QStringLiteral("PSQL"));
+    for (const QString &s : Schema::statements(Schema::script(*dialect)))
+        if (s.startsWith(QLatin1String("insert"), Qt::CaseInsensitive) && !w.exec(s))
+            return false;
+    return true;
+}
+
 void preparePostgres(const Config &c)
 {
     const QString admin = QStringLiteral("membercard_test_admin");
@@ -104,7 +131,7 @@ void preparePostgres(const Config &c)
         db.setDatabaseName(c.database);
         if (!db.open())
             throw DbError(QStringLiteral("open test database"), db.lastError());
-        {
+        if (!emptyExisting(db)) {
             QSqlQuery drop(db);
             drop.exec(QStringLiteral("set client_min_messages to warning"));
             if (!drop.exec(QStringLiteral("drop schema if exists public cascade"))

@@ -1,0 +1,27 @@
+#include "catalogue/catalogue_names.h"
+
+#include "db/database.h"
+#include "db/sql.h"
+
+namespace {
+
+QStringList names(Database &db, const QString &statement)
+{
+    QStringList out;
+    QSqlQuery q = Sql::exec(db, statement);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+} // namespace
+
+QStringList CatalogueNames::itemClasses(Database &db)
+{
+    return names(db, QStringLiteral("select m_name from m_proclass order by id"));
+}
+
+QStringList CatalogueNames::giftClasses(Database &db)
+{
+    return names(db, QStringLiteral("select m_name from m_prolpclass order by id"));
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/record_window.h"
+
+// "项目类别": the item classes; the initials follow the name while it is typed.
+class ItemClassWindow : public RecordWindow {
+    Q_OBJECT
+public:
+    explicit ItemClassWindow(AppContext &ctx, QWidget *parent = nullptr);
+
+    RecordCursor *classes() const { return classes_; }
+
+private:
+    void createLayout();
+
+    RecordCursor *classes_;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "catalogue/member_prices.h"
+
+#include <QDialog>
+#include <QHash>
+
+class Database;
+class QStandardItem;
+class QStandardItemModel;
+class QTableView;
+class RecordCursor;
+
+// "设置查看会员价": the member prices of the item that the item window shows,
+// following it as it moves. Changed prices are held until "保存" writes them
+// all in one transaction; closing the window drops what was not saved.
+class MemberPriceDialog : public QDialog {
+    Q_OBJECT
+public:
+    MemberPriceDialog(Database &db, RecordCursor *items, QWidget *parent);
+
+    QTableView *view() const { return view_; }
+    // Number of changed prices not yet written.
+    int heldChanges() const { return held_.size(); }
+
+    // "保存": writes the held changes and shows "保存完成"; with no row
+    // shown it writes nothing and shows nothing.
+    void save();
+
+private:
+    void load();
+    void onItemChanged(QStandardItem *item);
+
+    Database &db_;
+    RecordCursor *items_;
+    QStandardItemModel *model_;
+    QTableView *view_;
+    QHash<qint64, MemberPriceEdit> held_; // by row id, the price as typed
+    bool loading_ = false;
+};
