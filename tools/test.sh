@@ -33,4 +33,15 @@ export MEMBERCARD_TEST_PG_PASSWORD=membercard
 export QT_QPA_PLATFORM=offscreen
 
 cd "$here/build"
-ctest --output-on-failure -j2 "$@"
+status=0
+ctest --output-on-failure -j2 "$@" || status=$?
+
+# Test functions passed per engine, from the QtTest output ctest kept.
+log=Testing/Temporary/LastTest.log
+if [ -f "$log" ]; then
+  for engine in sqlite postgres; do
+    n=$(grep -cE "^PASS   : .*\(${engine}[:)]" "$log" || true)
+    echo "${engine}: ${n} test functions passed"
+  done
+fi
+exit $status

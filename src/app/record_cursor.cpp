@@ -181,6 +181,23 @@ void RecordCursor::setMasterFilter(const QString &field, const QVariant &value)
         model_->setFilter(field + QStringLiteral(" = ") + db_.sql().driver()->formatValue(f));
 }
 
+void RecordCursor::followMaster(RecordCursor *master, const QString &masterField, const QString &detailField)
+{
+    connect(master, &RecordCursor::currentRowChanged, this, [this, master, masterField, detailField](int row) {
+        if (row == shownMasterRow_ && row >= 0)
+            return;
+        if (!leaveEditing()) {
+            if (shownMasterRow_ >= 0)
+                master->moveTo(shownMasterRow_);
+            return;
+        }
+        shownMasterRow_ = row;
+        const QVariant key = row >= 0 ? master->value(masterField) : QVariant();
+        setMasterFilter(detailField, key.isNull() ? QVariant(QString()) : QVariant(key.toString()));
+        open();
+    });
+}
+
 void RecordCursor::setInsertDefault(const QString &field, const QVariant &value)
 {
     insertDefaults_.insert(field, value);

@@ -36,6 +36,11 @@ public:
 
     // Detail cursors: only rows whose `field` equals `value`; rows added get it.
     void setMasterFilter(const QString &field, const QVariant &value);
+    // Makes this cursor the detail of `master`: it shows the rows whose
+    // `detailField` equals the master row's `masterField` (as text) and follows
+    // the master's current row at once. A changed detail row is stored before
+    // the master moves; when that store fails the master goes back.
+    void followMaster(RecordCursor *master, const QString &masterField, const QString &detailField);
     // A value every added row receives (not counted as a change).
     void setInsertDefault(const QString &field, const QVariant &value);
 
@@ -141,6 +146,7 @@ private:
     };
     QList<Derivation> derivations_;
     int beforeInsert_ = -1;
+    int shownMasterRow_ = -1;
     std::function<QString(const RecordCursor &)> validator_;
     std::function<void()> afterStore_;
     bool afterStoreOnEverySave_ = false;

@@ -33,10 +33,10 @@ ExchangeRatioWindow::ExchangeRatioWindow(AppContext &ctx, QWidget *parent)
     options.savedMessage = QStringLiteral("保存完成");
     options.savedMessageAlways = true;
     for (const Tab &t : tabs) {
-        bands_ << addCursor(t.table, options);
-        classKeys_ << t.classKey;
+        RecordCursor *bands = addCursor(t.table, options);
+        bands->followMaster(classes_, QStringLiteral("m_id"), t.classKey);
+        bands_ << bands;
     }
-    connect(classes_, &RecordCursor::currentRowChanged, this, &ExchangeRatioWindow::classChanged);
     createLayout(tabs);
 }
 
@@ -77,31 +77,6 @@ void ExchangeRatioWindow::openCursors()
 {
     // The bands open with the class that becomes current.
     classes_->open();
-}
-
-void ExchangeRatioWindow::classChanged(int row)
-{
-    if (reverting_)
-        return;
-    // An edited band is stored before the class changes; when it cannot be,
-    // the selection goes back to its class.
-    for (RecordCursor *c : std::as_const(bands_)) {
-        if (!c->leaveEditing()) {
-            if (shownClassRow_ >= 0 && shownClassRow_ != row) {
-                reverting_ = true;
-                classes_->moveTo(shownClassRow_);
-                reverting_ = false;
-            }
-            return;
-        }
-    }
-    shownClassRow_ = row;
-    const QVariant id = row >= 0 ? classes_->value(QStringLiteral("m_id")) : QVariant();
-    const QVariant key = id.isNull() ? QVariant(QString()) : QVariant(id.toString());
-    for (int i = 0; i < bands_.size(); ++i) {
-        bands_.at(i)->setMasterFilter(classKeys_.at(i), key);
-        bands_.at(i)->open();
-    }
 }
 
 void ExchangeRatioWindow::tabChanged(int index)

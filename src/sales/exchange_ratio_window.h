@@ -29,14 +29,11 @@ private:
         QList<Column> columns;
     };
     void createLayout(const QList<Tab> &tabs);
-    void classChanged(int row);
     void tabChanged(int index);
 
     RecordCursor *classes_;
     QList<RecordCursor *> bands_;
-    QStringList classKeys_;
     QTabWidget *tabs_ = nullptr;
-    int shownClassRow_ = -1;
     int shownTab_ = 0;
     bool reverting_ = false;
 };

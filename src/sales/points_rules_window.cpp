@@ -18,7 +18,7 @@ PointsRulesWindow::PointsRulesWindow(AppContext &ctx, QWidget *parent)
     classes_ = addCursor(QStringLiteral("m_memclass"));
     rules_ = addCursor(QStringLiteral("m_memzk"));
     rules_->setValidator([](const RecordCursor &c) { return PointsRules::standardProblem(c.value(QStringLiteral("m_jfbz"))); });
-    connect(classes_, &RecordCursor::currentRowChanged, this, &PointsRulesWindow::classChanged);
+    rules_->followMaster(classes_, QStringLiteral("m_id"), QStringLiteral("m_memclass_id"));
     createLayout();
 }
 
@@ -61,26 +61,6 @@ void PointsRulesWindow::openCursors()
 {
     // The rules open with the class that becomes current.
     classes_->open();
-}
-
-void PointsRulesWindow::classChanged(int row)
-{
-    if (reverting_)
-        return;
-    // A changed rule is stored before the class changes; if it cannot be, the
-    // selection goes back to its class.
-    if (!rules_->leaveEditing()) {
-        if (shownClassRow_ >= 0 && shownClassRow_ != row) {
-            reverting_ = true;
-            classes_->moveTo(shownClassRow_);
-            reverting_ = false;
-        }
-        return;
-    }
-    shownClassRow_ = row;
-    const QVariant id = row >= 0 ? classes_->value(QStringLiteral("m_id")) : QVariant();
-    rules_->setMasterFilter(QStringLiteral("m_memclass_id"), id.isNull() ? QVariant(QString()) : QVariant(id.toString()));
-    rules_->open();
 }
 
 void PointsRulesWindow::importRules()

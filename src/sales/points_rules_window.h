@@ -24,10 +24,7 @@ protected:
 
 private:
     void createLayout();
-    void classChanged(int row);
 
     RecordCursor *classes_;
     RecordCursor *rules_;
-    int shownClassRow_ = -1;
-    bool reverting_ = false;
 };
