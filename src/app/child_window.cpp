@@ -8,7 +8,8 @@
 #include <QShowEvent>
 
 ChildWindow::ChildWindow(AppContext &ctx, const QString &className, const QString &title, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint),
       ctx_(ctx)
 {
     setObjectName(className);

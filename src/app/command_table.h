@@ -11,7 +11,7 @@ struct Command {
         Initialise, // data initialisation
         Handover,   // operator handover: the handover login window
         Exit,       // end the application at once
-        About,      // program name and version
+        About,      // always enabled; does nothing
     };
 
     QString menu;          // "A" … "F"

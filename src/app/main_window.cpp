@@ -238,8 +238,7 @@ void MainWindow::run(const Command &c)
         emit endApplication();
         break;
     case Command::Action::About:
-        showAbout();
-        break;
+        break; // "关于" has no action
     }
 }
 
@@ -269,13 +268,14 @@ void MainWindow::handover()
         setEnabled(false);
 }
 
-void MainWindow::showAbout()
-{
-    Messages::info(this, Messages::appTitle() + QStringLiteral("\n版本 ") + QStringLiteral(MEMBERCARD_VERSION));
-}
-
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // A disabled main window (a child window or the handover login is in use)
+    // cannot be closed.
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
     QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("是否在关闭系统前备份数据库？"),
                     QMessageBox::Yes | QMessageBox::No, this);
     if (box.exec() == QMessageBox::Yes) {

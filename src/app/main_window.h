@@ -41,7 +41,6 @@ public:
     // The commands that do not open a window.
     void initialiseData();
     void handover();
-    void showAbout();
 
 signals:
     // The application must end now (no further question).

@@ -557,8 +557,11 @@ bool RecordCursor::save(bool *stored)
         mapper_->submit();
     }
     if (!changed_) {
+        // A new row with nothing typed is dropped: the after-store work then
+        // has no row of its own and must not run for the row shown next.
+        const bool wasInsert = state_ == State::Insert;
         discard();
-        return runAfterStoreAlone();
+        return wasInsert || runAfterStoreAlone();
     }
     return storeCurrent(stored);
 }

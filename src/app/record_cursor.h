@@ -102,6 +102,7 @@ public:
     void setAfterStore(std::function<void()> f) { afterStore_ = std::move(f); }
     // "保存" runs the after-store work also when it stores no row (browsing, or
     // nothing changed): alone, in its own transaction, for the current row.
+    // A new row dropped because nothing was typed runs nothing.
     void setAfterStoreOnEverySave(bool on) { afterStoreOnEverySave_ = on; }
     // Inside the after-store work: the row as it is being stored (for work
     // alone, the current row).

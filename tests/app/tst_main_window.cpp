@@ -223,6 +223,16 @@ private slots:
         QCOMPARE(main->windows().instance(QStringLiteral("TF_sys")), first);
         const auto all = QApplication::topLevelWidgets();
         QCOMPARE(std::count_if(all.begin(), all.end(), [](QWidget *w) { return w->objectName() == QLatin1String("TF_sys"); }), 1);
+        {
+            // The disabled main window cannot be closed while the child is in use.
+            QSignalSpy ends(main.get(), &MainWindow::endApplication);
+            MessageBoxCatcher catcher;
+            main->close();
+            QTest::qWait(30);
+            QVERIFY(catcher.texts.isEmpty());
+            QCOMPARE(ends.count(), 0);
+            QVERIFY(main->isVisible() && first->isVisible());
+        }
         first->close(); // the close box
         QTRY_VERIFY(!main->windows().instance(QStringLiteral("TF_sys")));
         QVERIFY(main->isEnabled());
@@ -269,11 +279,15 @@ private slots:
         delete startUp;
     }
 
-    void exitEndsAtOnce()
+    void exitEndsAtOnceAndAboutDoesNothing()
     {
         start();
         QSignalSpy ends(main.get(), &MainWindow::endApplication);
         MessageBoxCatcher catcher;
+        main->menuItem(QStringLiteral("N7"))->trigger();
+        QTest::qWait(30);
+        QVERIFY(catcher.texts.isEmpty());
+        QCOMPARE(ends.count(), 0);
         main->menuItem(QStringLiteral("N16"))->trigger();
         QCOMPARE(ends.count(), 1);
         QTest::qWait(30);

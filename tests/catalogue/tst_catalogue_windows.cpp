@@ -9,11 +9,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolBar>
+#include <QWidgetAction>
 #include <QtTest>
 
 namespace {
@@ -44,11 +47,85 @@ class Tst_CatalogueWindows : public QObject {
 private slots:
     void initTestCase_data() { TestDb::addEngineRows(); }
 
+    void toolbarItemsInOrder_data();
+    void toolbarItemsInOrder();
     void initialsFollowTheNameOnlyWhileEditing_data();
     void initialsFollowTheNameOnlyWhileEditing();
     void voucherListFollowsTheFlagOnReopen();
     void giftClassListIsReadAtEveryPageSwitch();
 };
+
+void Tst_CatalogueWindows::toolbarItemsInOrder_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("toolbar"); // objectName, or empty for the window's only toolbar
+    QTest::addColumn<QString>("items");   // captions left to right; a field as "label[objectName]"
+
+    const QString full = QStringLiteral("第一条 上一条 下一条 最后一条 添加 删除 保存 关闭");
+    const QString saveFirst = QStringLiteral("第一条 上一条 下一条 最后一条 添加 保存 删除 关闭");
+    QTest::newRow("item classes") << QStringLiteral("TF_proclass") << QString() << saveFirst;
+    QTest::newRow("items") << QStringLiteral("TF_promsg") << QString() << saveFirst;
+    QTest::newRow("free items") << QStringLiteral("TF_promf") << QString() << saveFirst;
+    QTest::newRow("voucher items") << QStringLiteral("TF_prodj") << QString()
+                                   << QStringLiteral("第一条 上一条 下一条 最后一条 关闭");
+    QTest::newRow("gift classes") << QStringLiteral("TF_prolp") << QStringLiteral("classBar") << saveFirst;
+    QTest::newRow("gifts") << QStringLiteral("TF_prolp") << QStringLiteral("giftBar") << saveFirst;
+    QTest::newRow("company") << QStringLiteral("TF_comp") << QStringLiteral("companyBar")
+                             << QStringLiteral("添加 删除 保存 关闭");
+    QTest::newRow("departments") << QStringLiteral("TF_comp") << QStringLiteral("departBar") << full;
+    QTest::newRow("rounding") << QStringLiteral("TF_money") << QString() << QStringLiteral("添加 删除 保存 关闭");
+    QTest::newRow("staff") << QStringLiteral("TF_cust") << QString()
+                           << QStringLiteral("姓名简拼：[edt_code] ") + full;
+    QTest::newRow("salesmen") << QStringLiteral("TF_sail") << QString()
+                              << QStringLiteral("姓名简拼：[edt_code] ") + full;
+    QTest::newRow("points rules") << QStringLiteral("TF_memzk") << QString() << QStringLiteral("导入 保存 关闭");
+    QTest::newRow("exchange ratios") << QStringLiteral("TF_djdh") << QString()
+                                     << QStringLiteral("添加 保存 删除 关闭");
+}
+
+void Tst_CatalogueWindows::toolbarItemsInOrder()
+{
+    QFETCH_GLOBAL(QString, engine);
+    QFETCH(QString, window);
+    QFETCH(QString, toolbar);
+    QFETCH(QString, items);
+    TestApp app(engine);
+    WindowRegistry registry(*app.ctx);
+    registry.addAllWindows();
+    QWidget *w = registry.open(window);
+    QVERIFY(w);
+    auto *bar = toolbar.isEmpty() ? w->findChild<QToolBar *>() : w->findChild<QToolBar *>(toolbar);
+    QVERIFY(bar);
+    if (toolbar.isEmpty())
+        QCOMPARE(w->findChildren<QToolBar *>().size(), 1);
+
+    // The navigation items keep their names whatever the window.
+    const QHash<QString, QString> names = {
+        {QStringLiteral("第一条"), QStringLiteral("TB_first")}, {QStringLiteral("上一条"), QStringLiteral("TB_piror")},
+        {QStringLiteral("下一条"), QStringLiteral("TB_next")},  {QStringLiteral("最后一条"), QStringLiteral("TB_last")},
+        {QStringLiteral("添加"), QStringLiteral("TB_add")},     {QStringLiteral("删除"), QStringLiteral("TB_del")},
+        {QStringLiteral("保存"), QStringLiteral("TBItem1")},    {QStringLiteral("关闭"), QStringLiteral("TB_close")}};
+    QStringList shown;
+    for (QAction *a : bar->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (qobject_cast<QWidgetAction *>(a)) {
+            QWidget *field = bar->widgetForAction(a);
+            QVERIFY(field);
+            auto *label = field->findChild<QLabel *>();
+            auto *edit = field->findChild<QLineEdit *>();
+            QVERIFY(label && edit);
+            QCOMPARE(label->buddy(), edit);
+            shown << label->text() + QLatin1Char('[') + edit->objectName() + QLatin1Char(']');
+            continue;
+        }
+        if (names.contains(a->text()))
+            QCOMPARE(a->objectName(), names.value(a->text()));
+        shown << a->text();
+    }
+    QCOMPARE(shown.join(QLatin1Char(' ')), items);
+    closeWindow(w);
+}
 
 void Tst_CatalogueWindows::initialsFollowTheNameOnlyWhileEditing_data()
 {

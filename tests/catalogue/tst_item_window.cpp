@@ -89,6 +89,14 @@ void Tst_ItemWindow::saveRebuildsMemberPrices()
     auto *w = new ItemWindow(*app.ctx);
     w->show();
 
+    // "添加" then "保存" with nothing typed drops the new row and leaves every
+    // member price alone, the edited one of the item shown before included.
+    const QStringList before = priceRows(*app.db);
+    w->navigate(w->items(), RecordWindow::Nav::Add);
+    w->navigate(w->items(), RecordWindow::Nav::Save);
+    QCOMPARE(w->items()->rowCount(), 2);
+    QCOMPARE(priceRows(*app.db), before);
+
     // "保存" while browsing rebuilds alone: the edited price is gone.
     w->navigate(w->items(), RecordWindow::Nav::Save);
     QCOMPARE(priceRows(*app.db), (QStringList{QStringLiteral("002|金卡|18"), QStringLiteral("001|金卡|10"),
