@@ -479,7 +479,18 @@ bool RecordCursor::storeCurrent(bool *stored)
         Transaction tx(db_);
         {
             Quiet q(quiet_);
-            submitted = model_->submitAll();
+            bool anyValue = false;
+            for (int i = 0; i < buffer.count(); ++i)
+                if (buffer.isGenerated(i) && buffer.fieldName(i).compare(QLatin1String("id"), Qt::CaseInsensitive) != 0)
+                    anyValue = true;
+            if (was == State::Insert && !anyValue) {
+                // Nothing was typed: the new row takes the database's defaults.
+                Sql::exec(db_, QStringLiteral("insert into ") + table_ + QStringLiteral(" default values"));
+                model_->revertAll();
+                submitted = model_->select();
+            } else {
+                submitted = model_->submitAll();
+            }
         }
         if (!submitted)
             throw DbError(QStringLiteral("保存失败"), model_->lastError());
@@ -556,12 +567,11 @@ bool RecordCursor::save(bool *stored)
         Quiet q(quiet_);
         mapper_->submit();
     }
-    if (!changed_) {
-        // A new row with nothing typed is dropped: the after-store work then
-        // has no row of its own and must not run for the row shown next.
-        const bool wasInsert = state_ == State::Insert;
+    // An explicit "保存" stores a new row even when nothing was typed (the
+    // database's defaults apply); an unchanged edit has nothing to write.
+    if (!changed_ && state_ != State::Insert) {
         discard();
-        return wasInsert || runAfterStoreAlone();
+        return runAfterStoreAlone();
     }
     return storeCurrent(stored);
 }

@@ -19,7 +19,8 @@ class QWidget;
 //
 // Typing into a bound widget (or a cell of a grid on the same model) begins
 // editing. A move or "添加" first stores a changed row and drops an unchanged new
-// one; "保存" stores; "删除" deletes at once (or drops a row never stored);
+// one; "保存" stores (a new row even when nothing was typed: the database's
+// defaults apply); "删除" deletes at once (or drops a row never stored);
 // closing discards what was not stored. A failed store keeps the state and the
 // buffer and reports the database's error.
 class RecordCursor : public QObject {
@@ -102,7 +103,6 @@ public:
     void setAfterStore(std::function<void()> f) { afterStore_ = std::move(f); }
     // "保存" runs the after-store work also when it stores no row (browsing, or
     // nothing changed): alone, in its own transaction, for the current row.
-    // A new row dropped because nothing was typed runs nothing.
     void setAfterStoreOnEverySave(bool on) { afterStoreOnEverySave_ = on; }
     // Inside the after-store work: the row as it is being stored (for work
     // alone, the current row).

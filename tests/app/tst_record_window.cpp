@@ -158,6 +158,17 @@ private slots:
         QVERIFY(Sql::scalar(*app->db, QStringLiteral("select m_bm from m_depart where m_depart = 'new'")).isNull());
     }
 
+    void saveStoresANewRowEvenWhenNothingWasTyped()
+    {
+        openWindow();
+        w->navigate(w->cursor, Nav::Add);
+        w->navigate(w->cursor, Nav::Save);
+        QCOMPARE(w->cursor->state(), State::Browse);
+        QCOMPARE(w->cursor->rowCount(), 4);
+        QCOMPARE(w->cursor->currentRow(), 3);
+        QCOMPARE(departments(*app->db), QStringList({"d1", "d2", "d3", ""}));
+    }
+
     void deleteDropsAnInsertAndDeletesAStoredRow()
     {
         openWindow();

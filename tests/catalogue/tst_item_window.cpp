@@ -74,6 +74,7 @@ private slots:
     void initTestCase_data() { TestDb::addEngineRows(); }
 
     void saveRebuildsMemberPrices();
+    void addThenSaveStoresAnEmptyItemAlone();
     void failedRebuildLeavesItemAndPricesAsTheyWere();
     void classListIsReadOnceAtCreation();
     void memberPricesAreHeldUntilSaved();
@@ -88,14 +89,6 @@ void Tst_ItemWindow::saveRebuildsMemberPrices()
     MessageBoxCatcher catcher;
     auto *w = new ItemWindow(*app.ctx);
     w->show();
-
-    // "添加" then "保存" with nothing typed drops the new row and leaves every
-    // member price alone, the edited one of the item shown before included.
-    const QStringList before = priceRows(*app.db);
-    w->navigate(w->items(), RecordWindow::Nav::Add);
-    w->navigate(w->items(), RecordWindow::Nav::Save);
-    QCOMPARE(w->items()->rowCount(), 2);
-    QCOMPARE(priceRows(*app.db), before);
 
     // "保存" while browsing rebuilds alone: the edited price is gone.
     w->navigate(w->items(), RecordWindow::Nav::Save);
@@ -118,6 +111,32 @@ void Tst_ItemWindow::saveRebuildsMemberPrices()
     QCOMPARE(priceRows(*app.db).mid(3), (QStringList{QStringLiteral("003|金卡|5"), QStringLiteral("003|银卡|5")}));
     QVERIFY2(catcher.texts.isEmpty(), qPrintable(catcher.texts.join(QLatin1Char('|'))));
     delete w;
+}
+
+void Tst_ItemWindow::addThenSaveStoresAnEmptyItemAlone()
+{
+    QFETCH_GLOBAL(QString, engine);
+    TestApp app(engine);
+    addCatalogue(*app.db);
+    MessageBoxCatcher catcher;
+    auto *w = new ItemWindow(*app.ctx);
+    w->show();
+
+    // "添加" then "保存" with nothing typed stores an empty item; its rebuild
+    // writes prices under the empty code only: every other item keeps its
+    // member prices, the edited one of the item shown before included.
+    const QStringList before = priceRows(*app.db);
+    w->navigate(w->items(), RecordWindow::Nav::Add);
+    w->navigate(w->items(), RecordWindow::Nav::Save);
+    QCOMPARE(w->items()->rowCount(), 3);
+    QCOMPARE(w->items()->state(), RecordCursor::State::Browse);
+    QCOMPARE(priceRows(*app.db), before + QStringList({QStringLiteral("|金卡|0"), QStringLiteral("|银卡|0")}));
+
+    // "添加" then a move drops the untouched row instead.
+    w->navigate(w->items(), RecordWindow::Nav::Add);
+    w->navigate(w->items(), RecordWindow::Nav::First);
+    QCOMPARE(w->items()->rowCount(), 3);
+    w->close();
 }
 
 void Tst_ItemWindow::failedRebuildLeavesItemAndPricesAsTheyWere()
