@@ -34,7 +34,7 @@ struct Item {
     const char *itemClass;
     const char *code;
     const char *name;
-    const char *spec;
+    const char *gg;
     const char *model;
     const char *price;
     bool voucher;
@@ -110,7 +110,7 @@ void DemoData::fill(Database &db)
         Sql::exec(db,
                   QStringLiteral("insert into m_promsg (m_class, m_code, m_name, m_dw, m_xh, m_dj, m_jp, m_ordjxf) "
                                  "values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {QString::fromUtf8(it.itemClass), QString::fromUtf8(it.code), name, QString::fromUtf8(it.spec),
+                  {QString::fromUtf8(it.itemClass), QString::fromUtf8(it.code), name, QString::fromUtf8(it.gg),
                    QString::fromUtf8(it.model), price.toSql(), getJP(name), it.voucher});
         for (const MemberClass &c : classes) {
             // Member price: the class's share of the list price, to the fen.
@@ -159,12 +159,12 @@ void DemoData::fill(Database &db)
                    QString::fromUtf8(g.model), getJP(name), money(g.spent), money(g.points)});
     }
 
-    struct Free { const char *code, *name; int count; const char *unit, *spec; };
+    struct Free { const char *code, *name; int count; const char *unit, *gg; };
     const Free freeItems[] = {{"1001", "普通洗车", 1, "次", "小型车"}, {"3004", "空调清洗", 1, "次", "通用"}};
     for (const Free &f : freeItems) {
         const QString name = QString::fromUtf8(f.name);
         Sql::exec(db, QStringLiteral("insert into m_promf (m_procode, m_name, m_count, m_dw, m_gg, m_jp) values (?, ?, ?, ?, ?, ?)"),
-                  {QString::fromUtf8(f.code), name, f.count, QString::fromUtf8(f.unit), QString::fromUtf8(f.spec), getJP(name)});
+                  {QString::fromUtf8(f.code), name, f.count, QString::fromUtf8(f.unit), QString::fromUtf8(f.gg), getJP(name)});
     }
 
     Sql::exec(db, QStringLiteral("insert into m_comp (m_comp, m_addr, m_phone, m_per) values (?, ?, ?, ?)"),
