@@ -192,6 +192,7 @@ void RecordCursor::followMaster(RecordCursor *master, const QString &masterField
             return;
         }
         shownMasterRow_ = row;
+        masterMissing_ = row < 0;
         const QVariant key = row >= 0 ? master->value(masterField) : QVariant();
         setMasterFilter(detailField, key.isNull() ? QVariant(QString()) : QVariant(key.toString()));
         open();
@@ -620,6 +621,9 @@ bool RecordCursor::last()
 bool RecordCursor::add()
 {
     if (!leaveEditing())
+        return false;
+    // A detail row needs a master row to belong to.
+    if (masterMissing_)
         return false;
     fetchAll();
     beforeInsert_ = current_;

@@ -148,6 +148,7 @@ private:
     QList<Derivation> derivations_;
     int beforeInsert_ = -1;
     int shownMasterRow_ = -1;
+    bool masterMissing_ = false;
     std::function<QString(const RecordCursor &)> validator_;
     std::function<void()> afterStore_;
     bool afterStoreOnEverySave_ = false;

@@ -32,6 +32,7 @@ private slots:
     void bandsFollowTheClass_data();
     void bandsFollowTheClass();
     void saveAlwaysReportsSaved();
+    void noBandWithoutAClass();
 };
 
 void Tst_ExchangeRatioWindow::bandsFollowTheClass_data()
@@ -105,6 +106,19 @@ void Tst_ExchangeRatioWindow::saveAlwaysReportsSaved()
     trigger(w.get(), QStringLiteral("TBItem1"));
     QCOMPARE(catcher.texts.size(), 2);
     QVERIFY(catcher.texts.last() != QStringLiteral("保存完成"));
+    QCOMPARE(Sql::scalar(*app.db, QStringLiteral("select count(*) from m_xjdjdh")).toInt(), 0);
+}
+
+void Tst_ExchangeRatioWindow::noBandWithoutAClass()
+{
+    QFETCH_GLOBAL(QString, engine);
+    TestApp app(engine); // no member class at all
+    std::unique_ptr<ExchangeRatioWindow> w(new ExchangeRatioWindow(*app.ctx));
+    w->show();
+    MessageBoxCatcher catcher;
+    trigger(w.get(), QStringLiteral("TB_add"));
+    QCOMPARE(w->activeBands()->state(), RecordCursor::State::Browse);
+    trigger(w.get(), QStringLiteral("TBItem1"));
     QCOMPARE(Sql::scalar(*app.db, QStringLiteral("select count(*) from m_xjdjdh")).toInt(), 0);
 }
 
