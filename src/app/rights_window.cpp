@@ -1,7 +1,8 @@
 #include "app/rights_window.h"
 
+#include "catalogue/catalogue_names.h"
+
 #include "db/db_error.h"
-#include "db/sql.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QSqlTableModel>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -219,9 +219,7 @@ void RightsWindow::fillPickLists()
 {
     departments_->clear();
     try {
-        QSqlQuery q = Sql::exec(context().db, QStringLiteral("select m_depart from m_depart order by id"));
-        while (q.next())
-            *departments_ << q.value(0).toString();
+        *departments_ << CatalogueNames::departments(context().db);
     } catch (const DbError &e) {
         showError(e.message());
     }

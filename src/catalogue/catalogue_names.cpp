@@ -25,3 +25,8 @@ QStringList CatalogueNames::giftClasses(Database &db)
 {
     return names(db, QStringLiteral("select m_name from m_prolpclass order by id"));
 }
+
+QStringList CatalogueNames::departments(Database &db)
+{
+    return names(db, QStringLiteral("select m_depart from m_depart order by id"));
+}
