@@ -360,6 +360,17 @@ QWidget *RecordWindow::field(QFormLayout *form, RecordCursor *cursor, const QStr
     return widget;
 }
 
+RecordWindow::FieldColumns RecordWindow::fieldColumns(QBoxLayout *layout, int spacing)
+{
+    auto *columns = new QHBoxLayout;
+    FieldColumns c{new QFormLayout, new QFormLayout};
+    columns->addLayout(c.left, 1);
+    columns->addSpacing(spacing);
+    columns->addLayout(c.right, 1);
+    layout->addLayout(columns);
+    return c;
+}
+
 QLineEdit *RecordWindow::lineField(QFormLayout *form, RecordCursor *cursor, const QString &caption,
                                    const QString &fieldName, int maxLength)
 {

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QAction;
+class QBoxLayout;
 class QFormLayout;
 class QGridLayout;
 class QLabel;
@@ -70,6 +71,12 @@ protected:
     // A `hint` (for example a unit) is shown beside the widget.
     QWidget *field(QFormLayout *form, RecordCursor *cursor, const QString &caption, QWidget *widget,
                    const QString &fieldName, const QString &hint = QString());
+    // Two columns of labelled fields side by side, appended to `layout`.
+    struct FieldColumns {
+        QFormLayout *left;
+        QFormLayout *right;
+    };
+    FieldColumns fieldColumns(QBoxLayout *layout, int spacing = 16);
     QLineEdit *lineField(QFormLayout *form, RecordCursor *cursor, const QString &caption, const QString &fieldName,
                          int maxLength = 0);
     // Opens every cursor (called once, when the window is first shown).

@@ -29,18 +29,13 @@ void FreeItemWindow::createLayout()
     list->horizontalHeader()->setStretchLastSection(true);
 
     auto *group = new QGroupBox(QStringLiteral("编辑区："), this);
-    auto *columns = new QHBoxLayout(group);
-    auto *left = new QFormLayout;
-    auto *right = new QFormLayout;
+    const auto [left, right] = fieldColumns(new QVBoxLayout(group));
     lineField(left, freeItems_, QStringLiteral("项目代码："), QStringLiteral("m_procode"));
     lineField(left, freeItems_, QStringLiteral("项目名称："), QStringLiteral("m_name"));
     lineField(left, freeItems_, QStringLiteral("数    量："), QStringLiteral("m_count"));
     lineField(right, freeItems_, QStringLiteral("单    位："), QStringLiteral("m_dw"));
     lineField(right, freeItems_, QStringLiteral("规    格："), QStringLiteral("m_gg"));
     lineField(right, freeItems_, QStringLiteral("简    拼："), QStringLiteral("m_jp"));
-    columns->addLayout(left, 1);
-    columns->addSpacing(16);
-    columns->addLayout(right, 1);
 
     auto *top = new QVBoxLayout(this);
     top->addWidget(navigationBar(freeItems_, {Nav::First, Nav::Prior, Nav::Next, Nav::Last, Nav::Add, Nav::Save,

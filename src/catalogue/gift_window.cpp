@@ -77,9 +77,7 @@ QWidget *GiftWindow::createGiftPage()
     box->addWidget(list, 1);
 
     auto *group = new QGroupBox(QStringLiteral("编辑区："), page);
-    auto *columns = new QHBoxLayout(group);
-    auto *left = new QFormLayout;
-    auto *right = new QFormLayout;
+    const auto [left, right] = fieldColumns(new QVBoxLayout(group));
     lineField(left, gifts_, QStringLiteral("礼品代码："), QStringLiteral("m_id"));
     lineField(left, gifts_, QStringLiteral("礼品名称："), QStringLiteral("m_name"));
     classList_ = new QComboBox(this);
@@ -92,9 +90,6 @@ QWidget *GiftWindow::createGiftPage()
     lineField(right, gifts_, QStringLiteral("简    拼："), QStringLiteral("m_jp"));
     lineField(right, gifts_, QStringLiteral("所需积分："), QStringLiteral("m_sxjf"));
     lineField(right, gifts_, QStringLiteral("所需消费额："), QStringLiteral("m_sxxfe"));
-    columns->addLayout(left, 1);
-    columns->addSpacing(16);
-    columns->addLayout(right, 1);
     box->addWidget(group);
     return page;
 }

@@ -60,9 +60,7 @@ void ItemWindow::createLayout()
     connect(list_, &QTableView::doubleClicked, this, [this] { openMemberPrices(); });
 
     auto *group = new QGroupBox(QStringLiteral("编辑区："), this);
-    auto *columns = new QHBoxLayout(group);
-    auto *left = new QFormLayout;
-    auto *right = new QFormLayout;
+    const auto [left, right] = fieldColumns(new QVBoxLayout(group));
     auto *code = new QLineEdit(this);
     code->setObjectName(QStringLiteral("edt_code"));
     field(left, items_, QStringLiteral("编码："), code, QStringLiteral("m_code"));
@@ -82,9 +80,6 @@ void ItemWindow::createLayout()
     voucher->setObjectName(QStringLiteral("m_ordjxf"));
     right->addRow(QString(), voucher);
     items_->bind(voucher, QStringLiteral("m_ordjxf"));
-    columns->addLayout(left, 1);
-    columns->addSpacing(16);
-    columns->addLayout(right, 1);
 
     auto *note = new QLabel(QStringLiteral("注：按F11键，设置查看会员价"), this);
     note->setObjectName(QStringLiteral("note"));

@@ -22,9 +22,8 @@ void MemberClassWindow::createLayout()
 
     // Edit page: two columns of labelled fields.
     auto *editPage = new QWidget(pages);
-    auto *columns = new QHBoxLayout;
-    auto *left = new QFormLayout;
-    auto *right = new QFormLayout;
+    auto *editBox = new QVBoxLayout(editPage);
+    const auto [left, right] = fieldColumns(editBox, 24);
     const QString months = QStringLiteral("(单位：月)");
     lineField(left, classes_, QStringLiteral("编号："), QStringLiteral("m_id"));
     lineField(left, classes_, QStringLiteral("名称："), QStringLiteral("m_name"));
@@ -38,11 +37,6 @@ void MemberClassWindow::createLayout()
     lineField(right, classes_, QStringLiteral("升级手续费："), QStringLiteral("m_sjsxf"));
     lineField(right, classes_, QStringLiteral("补办手续费："), QStringLiteral("m_bbsxf"));
     lineField(right, classes_, QStringLiteral("退会手续费："), QStringLiteral("m_thsxf"));
-    columns->addLayout(left, 1);
-    columns->addSpacing(24);
-    columns->addLayout(right, 1);
-    auto *editBox = new QVBoxLayout(editPage);
-    editBox->addLayout(columns);
     editBox->addStretch();
     pages->addTab(editPage, QStringLiteral("编辑区"));
 

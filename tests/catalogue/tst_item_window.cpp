@@ -4,6 +4,7 @@
 #include "db/sql.h"
 #include "message_box_catcher.h"
 #include "test_app.h"
+#include "member_price_rows.h"
 #include "test_db.h"
 
 #include <QAction>
@@ -19,16 +20,6 @@ void typeInto(QLineEdit *edit, const QString &text)
     QVERIFY(edit);
     edit->selectAll();
     QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text, Qt::NoModifier);
-}
-
-QStringList priceRows(Database &db)
-{
-    QStringList rows;
-    QSqlQuery q = Sql::exec(db, QStringLiteral("select m_code, m_memclass, m_money from m_promsg_detail order by id"));
-    while (q.next())
-        rows << QStringLiteral("%1|%2|%3").arg(q.value(0).toString(), q.value(1).toString(),
-                                               Money::fromVariant(q.value(2)).toString());
-    return rows;
 }
 
 QStringList itemRows(Database &db)
