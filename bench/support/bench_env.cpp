@@ -124,14 +124,14 @@ void ensureMembers(Database &db, int members, int photoBytes)
             Sql::exec(db, QStringLiteral(
                 "insert into m_memmsg(m_id, m_pwd, m_name, m_sex, m_class, m_sfz, m_mobile, m_birthday, m_image, m_zcrq, m_yxq, "
                 "m_dqrq, m_ckye, m_djye, m_ljjf, m_yxjf, m_ljxfe, m_yxxfe, m_count, m_zt) "
-                "select (10000000 + i)::text, '1234', substr(?, i % 100 + 1, 1) || chr(19968 + (i * 7919) % 20000) || chr(19968 + (i * 104729) % 20000), "
+                "select (10000000 + i)::text, '1234', substr(?, (i % 100)::int + 1, 1) || chr((19968 + (i * 7919) % 20000)::int) || chr((19968 + (i * 104729) % 20000)::int), "
                 "case when i % 2 = 0 then '男' else '女' end, case i % 3 when 0 then '普通卡' when 1 then '银卡' else '金卡' end, "
-                "'110101' || to_char(date '1950-01-01' + (i * 37) % 20000, 'YYYYMMDD') || lpad((i % 10000)::text, 4, '0'), "
-                "'13' || lpad(((i::bigint * 7919) % 1000000000)::text, 9, '0'), date '1950-01-01' + (i * 37) % 20000, "
+                "'110101' || to_char(date '1950-01-01' + ((i * 37) % 20000)::int, 'YYYYMMDD') || lpad((i % 10000)::text, 4, '0'), "
+                "'13' || lpad(((i * 7919) % 1000000000)::text, 9, '0'), date '1950-01-01' + ((i * 37) % 20000)::int, "
                 "(select b from bench_photo where k = i % 64), timestamp '2024-01-01' + (i % 730) * interval '1 day', 12, "
                 "timestamp '2025-01-01 10:30' + (i % 1095) * interval '1 day', (i % 1000) + 0.5, i % 100, i % 5000, i % 5000, "
                 "(i % 3000) + 0.25, (i % 3000) + 0.25, 50, case when i % 50 = 0 then '挂失' else '正常' end "
-                "from generate_series(?::int, ?::int) i"),
+                "from generate_series(?::bigint, ?::bigint) i"),
                       {surnames, from, to});
         } else {
             Sql::exec(db, QStringLiteral(
