@@ -186,8 +186,9 @@ int main(int argc, char *argv[])
     const int reps = 21;
 
     QList<Bench::Figure> bare;
-    bare << Bench::Figure{QStringLiteral("first row + first grid page (100)"),
-                          Bench::medianMs(reps, [&] { bareRow(*db, QString(), {}, QStringLiteral("asc")); barePage(*db, 100); })};
+    bare << Bench::Figure{QStringLiteral("first row + first grid page"),
+                          Bench::medianMs(reps, [&] { bareRow(*db, QString(), {}, QStringLiteral("asc")); barePage(*db, 200); })};
+    bare << Bench::Figure{QStringLiteral("first"), Bench::medianMs(reps, [&] { bareRow(*db, QString(), {}, QStringLiteral("asc")); })};
     bare << Bench::Figure{QStringLiteral("last"), Bench::medianMs(reps, [&] { bareRow(*db, QString(), {}, QStringLiteral("desc")); })};
     bare << Bench::Figure{QStringLiteral("100 next"), Bench::medianMs(reps, [&] {
                               QVariant id = 0;
@@ -204,6 +205,13 @@ int main(int argc, char *argv[])
                               Sql::exec(*db, QStringLiteral("update m_memmsg set m_bz = ? where id = ?"), {QStringLiteral("x%1").arg(++k), lastId / 2});
                               tx.commit();
                           })};
+    bare << Bench::Figure{QStringLiteral("insert one member"), Bench::medianMs(reps, [&] {
+                              Transaction tx(*db);
+                              Sql::scalar(*db, QStringLiteral("insert into m_memmsg(m_id, m_name) values (?, ?) returning id"),
+                                          {QStringLiteral("I%1").arg(++k), QStringLiteral("新会员")});
+                              tx.commit();
+                          })};
+    Sql::exec(*db, QStringLiteral("delete from m_memmsg where m_id like 'I%'"));
     Bench::printTable(QStringLiteral("bare statements, ") + engine, bare);
 
     // Transactions: ours vs the engine's own client.
