@@ -133,6 +133,8 @@ QString Settlement::refusal(const SettlementInput &input) const
         return cardOverBalanceText();
     if (p.voucher + p.card + p.cash < amounts_.receivable)
         return notCoveredText();
+    if (p.change > p.voucher + p.card + p.cash - amounts_.receivable)
+        return changeTooLargeText();
     return {};
 }
 

@@ -52,6 +52,7 @@ public:
     static QString cardOverBalanceText() { return QStringLiteral("卡结算金额不能超过卡上余额！"); }
     static QString voucherOverPayableText() { return QStringLiteral("代金结算金额不能超过允许代金结算金额！"); }
     static QString notCoveredText() { return QStringLiteral("代金、卡和现金结算合计不足应收款！"); }
+    static QString changeTooLargeText() { return QStringLiteral("找零金额不能超过付款多于应收款的部分！"); }
     static QString emptyBillText() { return QStringLiteral("请添加消费项目"); }
     static QString alreadySettledText() { return QStringLiteral("本单已结算"); }
     static QString billChangedText()

@@ -7,7 +7,10 @@
 
 #include <QtTest>
 
+#include <QSqlDriver>
+
 #include <atomic>
+#include <dlfcn.h>
 #include <latch>
 #include <thread>
 
@@ -75,6 +78,42 @@ QString refusalOf(Settlement &s, const SettlementInput &in)
     return QString();
 }
 
+// Counts the statements the SQLite library runs on a connection while it
+// lives (BEGIN and COMMIT included, statements inside triggers not), through
+// the library's trace hook, found in the library the Qt driver loaded.
+class StatementCounter {
+public:
+    explicit StatementCounter(Database &db)
+    {
+        using Trace = int (*)(void *, unsigned, int (*)(unsigned, void *, void *, void *), void *);
+        void *lib = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
+        trace_ = lib ? dlsym(lib, "sqlite3_trace_v2") : nullptr;
+        const QVariant h = db.sql().driver()->handle();
+        handle_ = h.isValid() ? *static_cast<void *const *>(h.constData()) : nullptr;
+        if (trace_ && handle_)
+            reinterpret_cast<Trace>(trace_)(handle_, 0x01, &StatementCounter::onStatement, this);
+    }
+    ~StatementCounter()
+    {
+        if (trace_ && handle_)
+            reinterpret_cast<int (*)(void *, unsigned, void *, void *)>(trace_)(handle_, 0, nullptr, nullptr);
+    }
+    bool active() const { return trace_ && handle_; }
+    const QStringList &statements() const { return statements_; }
+
+private:
+    static int onStatement(unsigned, void *self, void *, void *sql)
+    {
+        const QString text = QString::fromUtf8(static_cast<const char *>(sql));
+        if (!text.startsWith(QLatin1String("--")))
+            static_cast<StatementCounter *>(self)->statements_ << text.left(40);
+        return 0;
+    }
+    void *trace_ = nullptr;
+    void *handle_ = nullptr;
+    QStringList statements_;
+};
+
 } // namespace
 
 class Tst_Settlement : public QObject
@@ -98,6 +137,8 @@ private slots:
     void openBillsOfTwoMembersAndAReturnStayApart();
     void secondSettlementIsImpossible();
     void billChangedAfterOpeningIsRefused();
+    void cardLostAfterOpeningIsRefused();
+    void tenLineBillCommitsInSixStatements();
     void twoConnectionsSpendingOneCard();
     void concurrentSettlementsOnOneCard();
 };
@@ -243,18 +284,20 @@ void Tst_Settlement::refusalsWriteNothing_data()
     QTest::addColumn<QString>("cash");
     QTest::addColumn<QString>("discount");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no lines") << true << "0" << "0" << "0" << "" << Settlement::emptyBillText();
-    QTest::newRow("voucher above balance") << false << "31" << "50" << "30" << "" << Settlement::voucherOverBalanceText();
+    QTest::addColumn<QString>("change");
+    QTest::newRow("no lines") << true << "0" << "0" << "0" << "" << Settlement::emptyBillText() << "0";
+    QTest::newRow("voucher above balance") << false << "31" << "50" << "30" << "" << Settlement::voucherOverBalanceText() << "0";
     QTest::newRow("voucher above payable") << false << "26" << "50" << "30" << ""
-                                           << Settlement::voucherOverPayableText();
-    QTest::newRow("card above balance") << false << "0" << "201" << "0" << "" << Settlement::cardOverBalanceText();
-    QTest::newRow("payments short") << false << "20" << "50" << "24.99" << "" << Settlement::notCoveredText();
+                                           << Settlement::voucherOverPayableText() << "0";
+    QTest::newRow("card above balance") << false << "0" << "201" << "0" << "" << Settlement::cardOverBalanceText() << "0";
+    QTest::newRow("payments short") << false << "20" << "50" << "24.99" << "" << Settlement::notCoveredText() << "0";
+    QTest::newRow("change above the overpayment") << false << "20" << "50" << "30" << "" << Settlement::changeTooLargeText() << "5.01";
     QTest::newRow("cash not a number") << false << "0" << "0" << "abc" << ""
-                                       << QStringLiteral("现金结算不是有效的数字：abc");
-    QTest::newRow("card empty") << false << "0" << "" << "100" << "" << QStringLiteral("卡结算不是有效的数字：");
-    QTest::newRow("negative card") << false << "0" << "-5" << "100" << "" << QStringLiteral("卡结算不能为负数");
+                                       << QStringLiteral("现金结算不是有效的数字：abc") << "0";
+    QTest::newRow("card empty") << false << "0" << "" << "100" << "" << QStringLiteral("卡结算不是有效的数字：") << "0";
+    QTest::newRow("negative card") << false << "0" << "-5" << "100" << "" << QStringLiteral("卡结算不能为负数") << "0";
     QTest::newRow("discount not a number") << false << "0" << "0" << "100" << "x"
-                                           << QStringLiteral("优惠金额不是有效的数字：x");
+                                           << QStringLiteral("优惠金额不是有效的数字：x") << "0";
 }
 
 void Tst_Settlement::refusalsWriteNothing()
@@ -266,6 +309,7 @@ void Tst_Settlement::refusalsWriteNothing()
     QFETCH(QString, cash);
     QFETCH(QString, discount);
     QFETCH(QString, message);
+    QFETCH(QString, change);
     auto db = TestDb::fresh(engine);
     if (emptyBill) {
         addMember(*db, {.card = kCard, .cardBalance = 200});
@@ -275,7 +319,7 @@ void Tst_Settlement::refusalsWriteNothing()
     }
     const QStringList before = snapshot(*db);
     Settlement s = Settlement::open(*db, kCard);
-    SettlementInput in = pay(voucher, card, cash);
+    SettlementInput in = pay(voucher, card, cash, change);
     in.discount = discount;
     QCOMPARE(s.refusal(in), message);
     QCOMPARE(refusalOf(s, in), message);
@@ -412,6 +456,38 @@ void Tst_Settlement::billChangedAfterOpeningIsRefused()
     const QStringList before = snapshot(*db);
     QCOMPARE(refusalOf(s, pay("20", "50", "30", "5")), Settlement::billChangedText());
     QCOMPARE(snapshot(*db), before);
+}
+
+void Tst_Settlement::cardLostAfterOpeningIsRefused()
+{
+    QFETCH_GLOBAL(QString, engine);
+    auto db = TestDb::fresh(engine);
+    completeBill(*db);
+    Settlement s = Settlement::open(*db, kCard);
+    TestDb::exec(*db, "update m_memmsg set m_zt = '挂失'");
+    const QStringList before = snapshot(*db);
+    QCOMPARE(refusalOf(s, pay("0", "0", "95")), QStringLiteral("会员卡状态为“挂失”，不能结算"));
+    QCOMPARE(snapshot(*db), before);
+}
+
+void Tst_Settlement::tenLineBillCommitsInSixStatements()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("sqlite"))
+        QSKIP("statements are counted through the SQLite library's trace hook");
+    auto db = TestDb::fresh(engine);
+    completeBill(*db);
+    for (int i = 0; i < 8; ++i)
+        addLine(*db, kCard, "01", i % 2 ? "XC" : "DL", 1);
+    Settlement s = Settlement::open(*db, kCard);
+    QCOMPARE(s.amounts().lineCount, 10);
+    StatementCounter counter(*db);
+    if (!counter.active())
+        QSKIP("the SQLite trace hook is not reachable");
+    s.commit(pay("0", "200", s.amounts().receivable.toString(), "0"), kOperator, kDay);
+    QVERIFY2(counter.statements().size() <= 12, qPrintable(counter.statements().join(QLatin1Char('\n'))));
+    QCOMPARE(counter.statements().size(), 6);
+    QCOMPARE(rowCount(*db, "m_memproxf"), 10);
 }
 
 void Tst_Settlement::twoConnectionsSpendingOneCard()
