@@ -41,6 +41,13 @@ QString numberProblem(const QString &caption, const QString &text, Money *out)
     return {};
 }
 
+// A payment above what it is taken from; nothing paid never is, even from a
+// balance that is below zero.
+bool exceeds(Money payment, Money limit)
+{
+    return payment > Money() && payment > limit;
+}
+
 } // namespace
 
 Settlement Settlement::open(Database &db, const QString &memberId)
@@ -78,13 +85,13 @@ Settlement Settlement::open(Database &db, const QString &memberId)
 QString Settlement::voucherWarning(const QString &voucherText) const
 {
     const auto v = Money::parse(voucherText);
-    return v && *v > amounts_.voucherBalance ? voucherOverBalanceText() : QString();
+    return v && exceeds(*v, amounts_.voucherBalance) ? voucherOverBalanceText() : QString();
 }
 
 QString Settlement::cardWarning(const QString &cardText) const
 {
     const auto c = Money::parse(cardText);
-    return c && *c > amounts_.cardBalance ? cardOverBalanceText() : QString();
+    return c && exceeds(*c, amounts_.cardBalance) ? cardOverBalanceText() : QString();
 }
 
 std::optional<Money> Settlement::change(const QString &voucher, const QString &card, const QString &cash) const
@@ -94,7 +101,8 @@ std::optional<Money> Settlement::change(const QString &voucher, const QString &c
     const auto x = Money::parse(cash);
     if (!v || !c || !x)
         return std::nullopt;
-    if (*v > amounts_.voucherBalance || *v > amounts_.voucherPayable || *c > amounts_.cardBalance)
+    if (exceeds(*v, amounts_.voucherBalance) || exceeds(*v, amounts_.voucherPayable)
+        || exceeds(*c, amounts_.cardBalance))
         return std::nullopt;
     const Money paid = *v + *c + *x;
     if (paid < amounts_.receivable)
@@ -125,11 +133,11 @@ QString Settlement::refusal(const SettlementInput &input) const
         if (!problem.isEmpty())
             return problem;
     }
-    if (p.voucher > amounts_.voucherBalance)
+    if (exceeds(p.voucher, amounts_.voucherBalance))
         return voucherOverBalanceText();
-    if (p.voucher > amounts_.voucherPayable)
+    if (exceeds(p.voucher, amounts_.voucherPayable))
         return voucherOverPayableText();
-    if (p.card > amounts_.cardBalance)
+    if (exceeds(p.card, amounts_.cardBalance))
         return cardOverBalanceText();
     if (p.voucher + p.card + p.cash < amounts_.receivable)
         return notCoveredText();
@@ -238,9 +246,9 @@ QString Settlement::refusalAtWrite(Money voucher, Money card) const
         return QStringLiteral("会员卡状态为“%1”，不能结算").arg(status);
     const Money voucherBalance = Money::fromVariant(q.value(1));
     const Money cardBalance = Money::fromVariant(q.value(2));
-    if (voucher > voucherBalance)
+    if (exceeds(voucher, voucherBalance))
         return voucherOverBalanceText() + QStringLiteral("\n当前代金余额：") + voucherBalance.toString();
-    if (card > cardBalance)
+    if (exceeds(card, cardBalance))
         return cardOverBalanceText() + QStringLiteral("\n当前卡上余额：") + cardBalance.toString();
     return billChangedText();
 }

@@ -139,6 +139,7 @@ private slots:
     void billChangedAfterOpeningIsRefused();
     void cardLostAfterOpeningIsRefused();
     void tenLineBillCommitsInSixStatements();
+    void balanceBelowZeroStillSettlesInCash();
     void twoConnectionsSpendingOneCard();
     void concurrentSettlementsOnOneCard();
 };
@@ -488,6 +489,22 @@ void Tst_Settlement::tenLineBillCommitsInSixStatements()
     QVERIFY2(counter.statements().size() <= 12, qPrintable(counter.statements().join(QLatin1Char('\n'))));
     QCOMPARE(counter.statements().size(), 6);
     QCOMPARE(rowCount(*db, "m_memproxf"), 10);
+}
+
+void Tst_Settlement::balanceBelowZeroStillSettlesInCash()
+{
+    QFETCH_GLOBAL(QString, engine);
+    auto db = TestDb::fresh(engine);
+    completeBill(*db);
+    TestDb::exec(*db, "update m_memmsg set m_djye = -5, m_ckye = -1");
+    Settlement s = Settlement::open(*db, kCard);
+    QCOMPARE(s.voucherWarning("0"), QString());
+    QCOMPARE(s.voucherWarning("1"), Settlement::voucherOverBalanceText());
+    QCOMPARE(s.change("0", "0", "100")->toString(), QStringLiteral("5"));
+    s.commit(pay("0", "0", "100", "5"), kOperator, kDay);
+    QCOMPARE(memberMoney(*db, kCard, "m_djye").toString(), QStringLiteral("-5"));
+    QCOMPARE(memberMoney(*db, kCard, "m_ckye").toString(), QStringLiteral("-1"));
+    QCOMPARE(Money::fromVariant(Sql::scalar(*db, "select m_ksye from m_memxfjzb")).toString(), QStringLiteral("-1"));
 }
 
 void Tst_Settlement::twoConnectionsSpendingOneCard()
