@@ -617,18 +617,21 @@ void Tst_ReportEngine::receiptPageFitsItsContent()
 
 void Tst_ReportEngine::previewShowsPagesAndExportActions()
 {
-    const ReportTemplate tpl = ReportTemplate::load(sourcePath(QStringLiteral("rpt/jiezhangdan.rmf")));
-    ReportPreviewDialog dialog(ReportRenderer(tpl, sampleData(tpl)));
-    dialog.open();
-    QTRY_VERIFY(dialog.lastResult().pages > 0);
-    QCOMPARE(dialog.lastResult().pages, 1);
-    QVERIFY(dialog.lastResult().complete);
-    QVERIFY(dialog.lastError().isEmpty());
-    QCOMPARE(dialog.exportPdfAction()->text(), QStringLiteral("导出PDF"));
-    QCOMPARE(dialog.exportExcelAction()->text(), QStringLiteral("导出Excel"));
-    QVERIFY(dialog.exportExcelAction()->isEnabled());
-    QVERIFY(!dialog.findChild<QLabel *>(QStringLiteral("lblPreviewLimit"))->isVisible());
-    dialog.close();
+    for (const QString file : {QStringLiteral("jiezhangdan.rmf"), QStringLiteral("jiezhangdan_80mm.rmf")}) {
+        const ReportTemplate tpl = ReportTemplate::load(sourcePath(QStringLiteral("rpt/") + file));
+        ReportPreviewDialog dialog(ReportRenderer(tpl, sampleData(tpl)));
+        dialog.open();
+        QTRY_VERIFY(dialog.lastResult().pages > 0);
+        QCOMPARE(dialog.lastResult().pages, 1);
+        QVERIFY(dialog.lastResult().complete);
+        QVERIFY2(dialog.lastError().isEmpty(), qPrintable(dialog.lastError()));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("结账单"));
+        QCOMPARE(dialog.exportPdfAction()->text(), QStringLiteral("导出PDF"));
+        QCOMPARE(dialog.exportExcelAction()->text(), QStringLiteral("导出Excel"));
+        QVERIFY(dialog.exportExcelAction()->isEnabled());
+        QVERIFY(!dialog.findChild<QLabel *>(QStringLiteral("lblPreviewLimit"))->isVisible());
+        dialog.close();
+    }
 }
 
 void Tst_ReportEngine::previewStopsAtItsPageLimit()
