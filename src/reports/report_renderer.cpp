@@ -14,6 +14,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QTime>
 #include <memory>
 
@@ -655,6 +656,9 @@ ReportRenderer::Result ReportRenderer::paint(QPagedPaintDevice *device, const Pr
         ++result.pages;
         result.rows = ev.rowsRead();
         if (progress && !progress(result.rows, ev.rowsTotal(), result.pages)) {
+            // A cancelled print job is dropped, not printed in part.
+            if (auto *printer = dynamic_cast<QPrinter *>(device); printer && printer->outputFormat() == QPrinter::NativeFormat)
+                printer->abort();
             painter.end();
             return result;
         }

@@ -50,7 +50,8 @@ public:
 
     // The whole report as text, unpaginated: text bands line by line, column
     // bands as padded columns (a Chinese character two wide), page header and
-    // footer once. Throws ReportError.
+    // footer once. The text is built in memory: meant for reference files
+    // and small reports, not for a million rows. Throws ReportError.
     QString renderText() const;
 
     // The paper the template asks for (a receipt roll: its width by the
