@@ -249,8 +249,10 @@ private slots:
     void valueFormats_data();
     void valueFormats();
     void textLayout();
+    void genericListPrintsTheGridsColumns();
     void workbookHoldsTitlesAndEveryRow();
     void workbookExportCanBeCancelled();
+    void workbookContinuesOnANewSheetWhenOneIsFull();
     void excelFormats_data();
     void excelFormats();
     void largeReportRendersPageByPage();
@@ -471,6 +473,23 @@ void Tst_ReportEngine::textLayout()
     QCOMPARE(ReportRenderer(tpl, data).renderText(), expected);
 }
 
+void Tst_ReportEngine::genericListPrintsTheGridsColumns()
+{
+    const ReportTemplate tpl = ReportTemplate::load(sourcePath(QStringLiteral("rpt/") + ReportActions::listTemplate()));
+    ReportData data = ReportActions::listData(
+        QStringLiteral("到期会员"), QStringLiteral("日期：2026-12-13"),
+        {{QStringLiteral("卡号"), QStringLiteral("m_id"), {}}, {QStringLiteral("卡上余额"), QStringLiteral("m_ckye"), QStringLiteral("0.00")}},
+        listRowsFactory({QStringLiteral("m_name"), QStringLiteral("m_ckye"), QStringLiteral("m_id")},
+                        {{QStringLiteral("张三"), 12.5, QStringLiteral("10000001")}}));
+    data.variables.insert(QStringLiteral("date"), QStringLiteral("2026-12-13"));
+    const QStringList lines = ReportRenderer(tpl, data).renderText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0).trimmed(), QStringLiteral("到期会员"));
+    QVERIFY(lines.value(1).startsWith(QStringLiteral("日期：2026-12-13")));
+    QCOMPARE(lines.value(3), QStringLiteral("卡号         卡上余额"));
+    QCOMPARE(lines.value(5), QStringLiteral("10000001        12.50"));
+    QCOMPARE(lines.value(7), QStringLiteral("共 1 行"));
+}
+
 void Tst_ReportEngine::workbookHoldsTitlesAndEveryRow()
 {
     QTemporaryDir dir;
@@ -531,6 +550,25 @@ void Tst_ReportEngine::workbookExportCanBeCancelled()
     } catch (const ReportError &e) {
         QVERIFY2(e.message().startsWith(QStringLiteral("文件无法写入：")), qPrintable(e.message()));
     }
+}
+
+// A sheet holds 1,048,576 rows: the title and column titles take two, so
+// row 1,048,575 of the data opens the second sheet, with its titles again.
+void Tst_ReportEngine::workbookContinuesOnANewSheetWhenOneIsFull()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("full.xlsx"));
+    CountingRows rows(1048576 + 10);
+    QVERIFY(WorkbookExporter::write(path, QStringLiteral("会员"), {{QStringLiteral("卡号"), QStringLiteral("m_id"), {}}},
+                                    rows, {QStringLiteral("会员列表")}));
+    const QString workbook = QString::fromUtf8(unzipEntry(path, QStringLiteral("xl/workbook.xml")));
+    QVERIFY(workbook.contains(QStringLiteral("name=\"会员\"")));
+    QVERIFY(workbook.contains(QStringLiteral("name=\"会员 (2)\"")));
+    const QString second = QString::fromUtf8(unzipEntry(path, QStringLiteral("xl/worksheets/sheet2.xml")));
+    QVERIFY(second.contains(QStringLiteral("<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>会员列表</t>")));
+    QVERIFY(second.contains(QStringLiteral("<c r=\"A2\" s=\"1\" t=\"inlineStr\"><is><t>卡号</t>")));
+    QVERIFY(second.contains(QStringLiteral("<c r=\"A3\" t=\"inlineStr\"><is><t>01048574</t>")));
+    QCOMPARE(second.count(QStringLiteral("<row ")), 2 + 12);
 }
 
 void Tst_ReportEngine::excelFormats_data()
