@@ -1,3 +1,4 @@
+#include "message_box_catcher.h"
 #include "reports/report_error.h"
 #include "reports/report_preview.h"
 #include "reports/report_renderer.h"
@@ -259,6 +260,7 @@ private slots:
     void receiptPageFitsItsContent();
     void previewShowsPagesAndExportActions();
     void previewStopsAtItsPageLimit();
+    void actionsShowTheirFailures();
 };
 
 void Tst_ReportEngine::shippedTemplates_data()
@@ -688,6 +690,30 @@ void Tst_ReportEngine::previewStopsAtItsPageLimit()
     QLabel *note = dialog.findChild<QLabel *>(QStringLiteral("lblPreviewLimit"));
     QVERIFY(note->text().contains(QStringLiteral("预览只显示前 3 页")));
     dialog.close();
+}
+
+// The windows' "打印" and "导出EXCEL" show a failure in a box naming the file.
+void Tst_ReportEngine::actionsShowTheirFailures()
+{
+    MessageBoxCatcher catcher;
+    QVERIFY(!ReportActions::preview(nullptr, QStringLiteral("nosuch.rmf"), {}));
+    QCOMPARE(catcher.texts.size(), 1);
+    QVERIFY(catcher.texts.at(0).startsWith(QStringLiteral("报表模板文件不存在：")));
+    QVERIFY(catcher.texts.at(0).endsWith(QDir::toNativeSeparators(QStringLiteral("rpt/nosuch.rmf"))));
+    QCOMPARE(catcher.titles.at(0), QStringLiteral("会员管理系统"));
+
+    QTemporaryDir dir;
+    const QString missingFolder = dir.filePath(QStringLiteral("gone/list.xlsx"));
+    QVERIFY(!ReportActions::exportWorkbook(nullptr, missingFolder, QStringLiteral("会员列表"), {},
+                                           listRowsFactory({QStringLiteral("m_id")}, {{QStringLiteral("1")}})));
+    QCOMPARE(catcher.texts.size(), 2);
+    QVERIFY(catcher.texts.at(1).startsWith(QStringLiteral("文件无法写入：") + QDir::toNativeSeparators(missingFolder)));
+
+    const QString written = dir.filePath(QStringLiteral("list.xlsx"));
+    QVERIFY(ReportActions::exportWorkbook(nullptr, written, QStringLiteral("会员列表"), {},
+                                          listRowsFactory({QStringLiteral("m_id")}, {{QStringLiteral("1")}})));
+    QVERIFY(QFileInfo(written).size() > 0);
+    QCOMPARE(catcher.texts.size(), 2);
 }
 
 QTEST_MAIN(Tst_ReportEngine)
