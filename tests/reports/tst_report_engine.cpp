@@ -258,6 +258,7 @@ private slots:
     void excelFormats();
     void largeReportRendersPageByPage();
     void receiptPageFitsItsContent();
+    void overfullPagesStillMoveOn();
     void previewShowsPagesAndExportActions();
     void previewStopsAtItsPageLimit();
     void actionsShowTheirFailures();
@@ -653,6 +654,24 @@ void Tst_ReportEngine::receiptPageFitsItsContent()
     const double heightMm = m.captured(2).toDouble() / 72 * 25.4;
     QVERIFY2(qAbs(widthMm - 80) < 0.5, qPrintable(QString::number(widthMm)));
     QVERIFY2(heightMm > 60 && heightMm < 200, qPrintable(QString::number(heightMm)));
+}
+
+// Page header and footer fill the page: every page still takes a row.
+void Tst_ReportEngine::overfullPagesStillMoveOn()
+{
+    const ReportTemplate tpl = ReportTemplate::parse(QStringLiteral(
+        "[page]\nsize = 60x20mm\nmargins = 2\nfontsize = 20\n"
+        "[pageheader]\n页眉\n[pagefooter]\n页脚\n"
+        "[columns RMDBDataSet1]\n卡号 | m_id\n"), QStringLiteral("tiny.rmf"));
+    ReportData data;
+    data.dataSets.insert(QStringLiteral("RMDBDataSet1"), [] { return std::make_unique<CountingRows>(4); });
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("tiny.pdf")));
+    writer.setPageLayout(ReportRenderer(tpl, data).pageLayout());
+    const ReportRenderer::Result result = ReportRenderer(tpl, data).paint(&writer, {}, 20);
+    QVERIFY(result.complete);
+    QCOMPARE(result.rows, 4);
+    QCOMPARE(result.pages, 4);
 }
 
 void Tst_ReportEngine::previewShowsPagesAndExportActions()
