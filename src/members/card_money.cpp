@@ -236,9 +236,10 @@ Withdrawal CardMoney::withdraw(Database &db, std::optional<qint64> rowId, Money 
         // The database checks the balance at the write: of two workstations
         // taking the same money, the second changes no row.
         QSqlQuery q = Sql::exec(db,
-                                QStringLiteral("update m_memmsg set m_ckye = %1 where id = ? and %2 >= ? "
+                                QStringLiteral("update m_memmsg set m_ckye = %1 where id = ? and %2 >= %3 "
                                                "returning m_id, m_name, m_sfz, m_yxq, m_ckye")
-                                    .arg(d.money(QStringLiteral("m_ckye - ?")), d.money(QStringLiteral("m_ckye"))),
+                                    .arg(d.money(QStringLiteral("m_ckye - ?")), d.money(QStringLiteral("m_ckye")),
+                                         d.money(QStringLiteral("?"))),
                                 {amount.toSql(), *rowId, amount.toSql()});
         if (!q.next()) {
             q.finish();
