@@ -259,3 +259,43 @@ Withdrawal CardMoney::withdraw(Database &db, std::optional<qint64> rowId, Money 
     w.outcome = Withdrawal::Outcome::Done;
     return w;
 }
+
+QStringList CardMoney::ledgerColumns(Ledger ledger)
+{
+    if (ledger == Ledger::Deposits)
+        return {QStringLiteral("m_id"), QStringLiteral("m_name"), QStringLiteral("m_sfz"), QStringLiteral("m_yxq"),
+                QStringLiteral("m_knye"), QStringLiteral("m_djye"), QStringLiteral("m_bcck"), QStringLiteral("m_ckrq"),
+                QStringLiteral("m_czy"), QStringLiteral("m_bz")};
+    return {QStringLiteral("m_id"), QStringLiteral("m_name"), QStringLiteral("m_sfz"), QStringLiteral("m_yxq"),
+            QStringLiteral("m_knye"), QStringLiteral("m_qkje"), QStringLiteral("m_qkrq"), QStringLiteral("m_czy"),
+            QStringLiteral("m_bz")};
+}
+
+QStringList CardMoney::ledgerTitles(Ledger ledger)
+{
+    if (ledger == Ledger::Deposits)
+        return {QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("身份证"), QStringLiteral("卡有效期"),
+                QStringLiteral("卡内余额"), QStringLiteral("代金余额"), QStringLiteral("本次存款金额"),
+                QStringLiteral("存款日期"), QStringLiteral("操作员"), QStringLiteral("备注")};
+    return {QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("身份证"), QStringLiteral("有效期"),
+            QStringLiteral("卡内余额"), QStringLiteral("取款金额"), QStringLiteral("取款日期"), QStringLiteral("操作员"),
+            QStringLiteral("备注")};
+}
+
+QList<QVariantList> CardMoney::recentLedgerRows(Database &db, Ledger ledger, int limit)
+{
+    const QStringList columns = ledgerColumns(ledger);
+    const QString table = ledger == Ledger::Deposits ? QStringLiteral("m_memck") : QStringLiteral("m_memqk");
+    QSqlQuery q = Sql::exec(db,
+                            QStringLiteral("select %1 from %2 order by id desc limit ?")
+                                .arg(columns.join(QStringLiteral(", ")), table),
+                            {limit});
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < columns.size(); ++i)
+            row << q.value(i);
+        rows << row;
+    }
+    return rows;
+}

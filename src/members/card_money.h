@@ -3,6 +3,8 @@
 #include "db/money.h"
 
 #include <QList>
+#include <QStringList>
+#include <QVariantList>
 #include <QString>
 #include <optional>
 
@@ -96,4 +98,11 @@ public:
     // ledger row. `rowId` empty (the lookup found nobody) gives NoMember.
     static Withdrawal withdraw(Database &db, std::optional<qint64> rowId, Money amount, const QString &remark,
                                const QString &operatorName);
+
+    // The record pages: the newest `limit` rows of a ledger, newest first,
+    // with the columns (and their titles) the page shows.
+    enum class Ledger { Deposits, Withdrawals };
+    static QStringList ledgerColumns(Ledger ledger);
+    static QStringList ledgerTitles(Ledger ledger);
+    static QList<QVariantList> recentLedgerRows(Database &db, Ledger ledger, int limit = 500);
 };
