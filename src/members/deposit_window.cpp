@@ -213,6 +213,7 @@ void DepositWindow::deposit()
         CardMoney::deposit(context().db, account_->rowId, amount, remark_->text(), context().session.operatorName());
         refresh();
         amount_->clear();
+        remark_->clear();
         if (tabs_->currentIndex() == 1)
             showRecords();
         showInfo(QStringLiteral("存款成功"));

@@ -28,12 +28,12 @@ void fill(QTableWidget *grid, const QStringList &columns, const QList<QVariantLi
     grid->setRowCount(0);
     grid->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < rows[r].size() && c < columns.size(); ++c) {
+        for (int c = 0; c < rows[r].size(); ++c) {
             const QVariant v = rows[r][c];
             QString text;
             if (v.isNull())
                 text.clear();
-            else if (columns[c].endsWith(QLatin1String("rq")))
+            else if (columns.value(c).endsWith(QLatin1String("rq")))
                 text = v.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
             else if (v.typeId() == QMetaType::Double)
                 text = Money::fromVariant(v).toString();

@@ -127,6 +127,10 @@ private slots:
         QCOMPARE(edit(w, "edt_class")->text(), QString("金卡"));
         auto *bands = w->findChild<QTableWidget *>(QStringLiteral("dbgrid_xjdjdh"));
         QCOMPARE(bands->rowCount(), 2); // the bands of his class only
+        QCOMPARE(bands->item(1, 0)->text(), QString("100"));
+        QCOMPARE(bands->item(1, 1)->text(), QString("500"));
+        QCOMPARE(bands->item(1, 2)->text(), QString("1"));
+        QCOMPARE(bands->item(1, 4)->text(), QString("01"));
 
         // The amount box takes digits only.
         typeInto(w, "edt_ck", "");
