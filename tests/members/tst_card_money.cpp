@@ -1,6 +1,6 @@
 #include "db/db_error.h"
 #include "db/sql.h"
-#include "member_fixtures.h"
+#include "member_domain_fixtures.h"
 #include "members/card_money.h"
 #include "test_db.h"
 
@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-using namespace MemberFixtures;
+using namespace MemberDomainFixtures;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/window_registry.h"
 #include "db/sql.h"
-#include "member_fixtures.h"
+#include "member_domain_fixtures.h"
 #include "members/deposit_window.h"
 #include "members/member_panel.h"
 #include "members/withdrawal_window.h"
@@ -15,7 +15,7 @@
 #include <QToolBar>
 #include <QtTest>
 
-using namespace MemberFixtures;
+using namespace MemberDomainFixtures;
 using Field = MemberPanel::Field;
 
 namespace {

@@ -1,12 +1,12 @@
 #include "db/sql.h"
-#include "member_fixtures.h"
+#include "member_domain_fixtures.h"
 #include "members/member_lists.h"
 #include "members/member_register.h"
 #include "test_db.h"
 
 #include <QtTest>
 
-using namespace MemberFixtures;
+using namespace MemberDomainFixtures;
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "db/db_error.h"
 #include "db/sql.h"
 #include "db/transaction.h"
-#include "member_fixtures.h"
+#include "member_domain_fixtures.h"
 #include "members/member_register.h"
 #include "test_db.h"
 
 #include <QtTest>
 
-using namespace MemberFixtures;
+using namespace MemberDomainFixtures;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace MemberFixtures {
+namespace MemberDomainFixtures {
 
 inline qint64 addMember(Database &db, const QString &card, const QString &password = QStringLiteral("1234"),
                         const QString &memberClass = QString(), const QString &name = QString())
@@ -94,4 +94,4 @@ private:
     QString table_;
 };
 
-} // namespace MemberFixtures
+} // namespace MemberDomainFixtures
