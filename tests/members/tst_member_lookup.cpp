@@ -66,6 +66,11 @@ void Tst_MemberLookup::findsByEachCriterion()
     const MemberLookup lookup(*db);
     const auto found = lookup.first(By(by), value);
     QCOMPARE(found ? found->cardNumber : QString(), card);
+    bool others = true;
+    const auto withPhoto = lookup.first(By(by), value, MemberLookup::Photo::With, &others);
+    QCOMPARE(withPhoto ? withPhoto->cardNumber : QString(), card);
+    QCOMPARE(others, QTest::currentDataTag() == QLatin1String("name, namesakes: lowest id"));
+    QVERIFY(!withPhoto || withPhoto->photoLoaded);
     if (found) {
         QVERIFY(found->id > 0);
         QVERIFY(!found->photoLoaded);
