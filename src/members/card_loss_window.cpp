@@ -46,6 +46,8 @@ void CardLossWindow::createLayout()
 
     hint_ = new QLabel(this);
     hint_->setObjectName(QStringLiteral("lbl_hint"));
+    hint_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    hint_->hide();
 
     auto *top = new QVBoxLayout(this);
     top->addWidget(bar);
@@ -66,6 +68,7 @@ void CardLossWindow::query()
         const auto found =
             MemberLookup(context().db).first(*by, value_->text(), MemberLookup::Photo::With, &others);
         hint_->setText(others ? ConditionChoice::othersHint() : QString());
+        hint_->setVisible(others);
         if (found)
             panel_->showMember(*found);
         else
@@ -85,6 +88,7 @@ void CardLossWindow::reportLost()
         CardOperations(context().db, context().session.operatorName()).reportLost(panel_->memberId());
         panel_->clear();
         hint_->clear();
+        hint_->hide();
         showInfo(QStringLiteral("挂失成功！"));
     } catch (const DbError &e) {
         showError(e.message());
