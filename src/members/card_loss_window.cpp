@@ -44,8 +44,14 @@ void CardLossWindow::createLayout()
     options.cardData = true;
     panel_ = new MemberPanel(options, this);
 
+    hint_ = new QLabel(this);
+    hint_->setObjectName(QStringLiteral("lbl_hint"));
+    hint_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    hint_->hide();
+
     auto *top = new QVBoxLayout(this);
     top->addWidget(bar);
+    top->addWidget(hint_);
     top->addWidget(panel_);
     top->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -58,7 +64,11 @@ void CardLossWindow::query()
         return;
     }
     try {
-        const auto found = MemberLookup(context().db).first(*by, value_->text(), MemberLookup::Photo::With);
+        bool others = false;
+        const auto found =
+            MemberLookup(context().db).first(*by, value_->text(), MemberLookup::Photo::With, &others);
+        hint_->setText(others ? ConditionChoice::othersHint() : QString());
+        hint_->setVisible(others);
         if (found)
             panel_->showMember(*found);
         else
@@ -77,6 +87,8 @@ void CardLossWindow::reportLost()
     try {
         CardOperations(context().db, context().session.operatorName()).reportLost(panel_->memberId());
         panel_->clear();
+        hint_->clear();
+        hint_->hide();
         showInfo(QStringLiteral("挂失成功！"));
     } catch (const DbError &e) {
         showError(e.message());

@@ -4,6 +4,7 @@
 
 class ConditionChoice;
 class MemberPanel;
+class QLabel;
 class QLineEdit;
 
 // "会员卡挂失" (TF_memzt): finds a member by card number, name or ID number
@@ -22,4 +23,5 @@ private:
     ConditionChoice *condition_ = nullptr;
     QLineEdit *value_ = nullptr;
     MemberPanel *panel_ = nullptr;
+    QLabel *hint_ = nullptr;
 };

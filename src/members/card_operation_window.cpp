@@ -45,6 +45,7 @@ void CardOperationWindow::lookupCard()
 
 void CardOperationWindow::showFound(const std::optional<MemberInfo> &member)
 {
+    leavingMember();
     if (member)
         panel_->showMember(*member);
     else

@@ -39,6 +39,8 @@ protected:
     void showFound(const std::optional<MemberInfo> &member);
     // Fills the fee group with the fee of the member's class, as the window charges it.
     virtual void fillFees();
+    // Runs before a lookup replaces the member shown.
+    virtual void leavingMember() {}
     // True when a member is shown; otherwise tells the operator to look one up.
     bool requireMember();
     CardOperations operations() const;

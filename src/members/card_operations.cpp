@@ -185,8 +185,9 @@ void CardOperations::reissue(qint64 memberId, const QString &newCardNumber, cons
         throw DbError(QStringLiteral("请输入新卡号。"));
     if (Gbk::width(card) > ColumnWidths::kCardNumber)
         throw DbError(QStringLiteral("新卡号超过 %1 个字符（汉字算两个），不能补办。").arg(ColumnWidths::kCardNumber));
-    const QVariant holder =
-        Sql::scalar(db_, QStringLiteral("select id from m_memmsg where m_id = ? and id <> ?"), {card, memberId});
+    if (card == m.cardNumber) // pressed twice: the second would charge the fee again
+        throw DbError(QStringLiteral("新卡号与会员现在的卡号相同，不能补办。"));
+    const QVariant holder = Sql::scalar(db_, QStringLiteral("select id from m_memmsg where m_id = ?"), {card});
     if (holder.isValid())
         throw DbError(QStringLiteral("卡号“%1”已被其他会员使用，不能补办。").arg(card));
     insertFee(m.cardNumber, fee, FeeKind::Reissue);

@@ -70,7 +70,8 @@ public:
     // "补办": the reissue fee row under the old number, then the new number,
     // status "正常" and the initial password. Refused unless the member's ID number
     // is non-empty and belongs to him alone, and the new number (trimmed) is
-    // non-empty, within the card number width and held by no other member.
+    // non-empty, within the card number width and held by nobody (his own
+    // number included, so a second press cannot charge the fee twice).
     void reissue(qint64 memberId, const QString &newCardNumber, const Fee &fee);
 
     // "升级": the member's class (which must exist) and the upgrade fee row.

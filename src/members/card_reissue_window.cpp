@@ -50,6 +50,12 @@ CardReissueWindow::CardReissueWindow(AppContext &ctx, QWidget *parent) : CardOpe
             &QAction::triggered, this, &CardReissueWindow::reissue);
     addCloseItem(b, this);
 
+    hint_ = new QLabel(this);
+    hint_->setObjectName(QStringLiteral("lbl_hint"));
+    hint_->setStyleSheet(QStringLiteral("color: #b00000;"));
+    hint_->hide();
+    body()->insertWidget(0, hint_);
+
     auto *note = new QLabel(QStringLiteral("注：补办初始密码为：") + CardOperations::initialPassword(), this);
     note->setObjectName(QStringLiteral("lbl_note"));
     note->setStyleSheet(QStringLiteral("color: #b00000;"));
@@ -64,7 +70,10 @@ void CardReissueWindow::query()
         return;
     }
     try {
-        showFound(MemberLookup(context().db).first(*by, value_->text(), MemberLookup::Photo::With));
+        bool others = false;
+        showFound(MemberLookup(context().db).first(*by, value_->text(), MemberLookup::Photo::With, &others));
+        hint_->setText(others ? ConditionChoice::othersHint() : QString());
+        hint_->setVisible(others);
     } catch (const DbError &e) {
         showError(e.message());
     }
@@ -77,6 +86,7 @@ void CardReissueWindow::reissue()
     try {
         operations().reissue(panel()->memberId(), newCard_->text(), fees()->fee());
         reloadMember();
+        newCard_->clear();
         showInfo(QStringLiteral("补办成功！"));
     } catch (const DbError &e) {
         showError(e.message());

@@ -3,6 +3,7 @@
 #include "members/card_operation_window.h"
 
 class ConditionChoice;
+class QLabel;
 class QLineEdit;
 
 // "会员卡补办" (TF_membb): the member found by card number, name or ID number
@@ -20,4 +21,5 @@ private:
     ConditionChoice *condition_ = nullptr;
     QLineEdit *value_ = nullptr;
     QLineEdit *newCard_ = nullptr;
+    QLabel *hint_ = nullptr;
 };

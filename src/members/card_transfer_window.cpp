@@ -34,7 +34,7 @@ CardTransferWindow::CardTransferWindow(AppContext &ctx, QWidget *parent)
     addCloseItem(bar(), this);
 
     camera_ = new PhotoCamera(this);
-    connect(camera_, &PhotoCamera::captured, this, &CardTransferWindow::storePhoto);
+    connect(camera_, &PhotoCamera::captured, this, [this](const QByteArray &bmp) { storePhoto(photoFor_, bmp); });
     connect(camera_, &PhotoCamera::failed, this, [this](const QString &message) { showError(message); });
 
     auto *buttons = new QWidget;
@@ -74,8 +74,15 @@ void CardTransferWindow::takePhoto()
     if (!requireMember())
         return;
     QString error;
+    photoFor_ = panel()->memberId();
     if (!camera_->start(panel()->photoFrame(), &error))
         showError(error);
+}
+
+void CardTransferWindow::leavingMember()
+{
+    camera_->stop(); // a picture taken is for the member it was started for
+    photoFor_ = 0;
 }
 
 void CardTransferWindow::savePhoto()
@@ -83,6 +90,8 @@ void CardTransferWindow::savePhoto()
     if (!requireMember())
         return;
     QString error;
+    if (photoFor_ != panel()->memberId())
+        camera_->stop();
     if (!camera_->capture(&error))
         showError(error);
 }
@@ -107,15 +116,15 @@ void CardTransferWindow::importPhotoFile(const QString &path)
         showError(error);
         return;
     }
-    storePhoto(*bmp);
+    storePhoto(panel()->memberId(), *bmp);
 }
 
-void CardTransferWindow::storePhoto(const QByteArray &bmp)
+void CardTransferWindow::storePhoto(qint64 memberId, const QByteArray &bmp)
 {
-    if (!panel()->hasMember())
+    if (memberId <= 0 || memberId != panel()->memberId())
         return;
     try {
-        operations().storePhoto(panel()->memberId(), bmp);
+        operations().storePhoto(memberId, bmp);
         panel()->setPhoto(bmp);
     } catch (const DbError &e) {
         showError(e.message());

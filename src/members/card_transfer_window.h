@@ -21,8 +21,12 @@ public:
     // Stores the picture in `path` as the member's photo; a clear message when it is no picture.
     void importPhotoFile(const QString &path);
 
+protected:
+    void leavingMember() override;
+
 private:
-    void storePhoto(const QByteArray &bmp);
+    void storePhoto(qint64 memberId, const QByteArray &bmp);
 
     PhotoCamera *camera_ = nullptr;
+    qint64 photoFor_ = 0; // the member whose picture the camera is taking
 };

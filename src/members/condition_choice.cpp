@@ -34,6 +34,11 @@ std::optional<MemberLookup::By> ConditionChoice::chosen() const
     return kept(windowClass_);
 }
 
+QString ConditionChoice::othersHint()
+{
+    return QStringLiteral("有多位会员符合条件，显示的是其中第一位；其他会员请按卡号查询。");
+}
+
 std::optional<MemberLookup::By> ConditionChoice::kept(const QString &windowClass)
 {
     const auto it = memory().constFind(windowClass);

@@ -17,6 +17,8 @@ public:
     std::optional<MemberLookup::By> chosen() const;
     // The criterion kept for a window class.
     static std::optional<MemberLookup::By> kept(const QString &windowClass);
+    // The hint shown when several members match the condition and the first is shown.
+    static QString othersHint();
 
 private:
     QString windowClass_;

@@ -7,6 +7,7 @@
 FeeGroup::FeeGroup(const QString &title, Labels labels, QWidget *parent) : QGroupBox(title, parent), labels_(labels)
 {
     setObjectName(QStringLiteral("feeGroup"));
+    setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: palette(window); }"));
     const bool reissue = labels == Labels::Reissue;
     const auto box = [this](const char *name, bool readOnly) {
         auto *e = new QLineEdit(this);

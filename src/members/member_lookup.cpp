@@ -102,15 +102,31 @@ QList<MemberInfo> MemberLookup::select(const QString &where, const QVariantList 
     return out;
 }
 
-std::optional<MemberInfo> MemberLookup::first(By by, const QString &value, Photo photo) const
+std::optional<MemberInfo> MemberLookup::first(By by, const QString &value, Photo photo, bool *others) const
 {
+    if (others)
+        *others = false;
     const QString v = value.trimmed();
     if (v.isEmpty())
         return std::nullopt;
-    const QList<MemberInfo> found = select(column(by) + QStringLiteral(" = ?"), {v}, 1, photo);
+    const QString where = column(by) + QStringLiteral(" = ?");
+    if (!others) {
+        const QList<MemberInfo> found = select(where, {v}, 1, photo);
+        if (found.isEmpty())
+            return std::nullopt;
+        return found.first();
+    }
+    // Two rows tell whether there are namesakes; the photo only of the first.
+    const QList<MemberInfo> found = select(where, {v}, 2, Photo::Without);
     if (found.isEmpty())
         return std::nullopt;
-    return found.first();
+    *others = found.size() > 1;
+    MemberInfo m = found.first();
+    if (photo == Photo::With) {
+        m.photo = this->photo(m.id);
+        m.photoLoaded = true;
+    }
+    return m;
 }
 
 std::optional<MemberInfo> MemberLookup::byCardAndPassword(const QString &cardNumber, const QString &password,

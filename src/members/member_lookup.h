@@ -23,8 +23,10 @@ public:
     // Column of m_memmsg that a criterion compares: m_id, m_name, m_sfz, m_mobile.
     static QString column(By by);
 
-    // The member (lowest id) whose column equals `value`.
-    std::optional<MemberInfo> first(By by, const QString &value, Photo photo = Photo::Without) const;
+    // The member (lowest id) whose column equals `value`. When `others` is
+    // given, it tells whether further members match too (namesakes).
+    std::optional<MemberInfo> first(By by, const QString &value, Photo photo = Photo::Without,
+                                    bool *others = nullptr) const;
     std::optional<MemberInfo> byCard(const QString &cardNumber, Photo photo = Photo::Without) const
     {
         return first(By::CardNumber, cardNumber, photo);

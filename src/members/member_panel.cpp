@@ -23,6 +23,7 @@ QString dateText(const QDate &d)
 MemberPanel::MemberPanel(const Options &options, QWidget *parent) : QWidget(parent), options_(options)
 {
     setObjectName(QStringLiteral("memberPanel"));
+    setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: palette(window); }"));
     fields_ = options_.fields;
     if (fields_.isEmpty()) {
         fields_ = personalFields();

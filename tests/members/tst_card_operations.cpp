@@ -223,7 +223,7 @@ void Tst_CardOperations::reissueRules_data()
     QTest::newRow("new number trimmed") << "A1" << "B2" << " 3003 " << "" << "3003";
     QTest::newRow("twelve characters") << "A1" << "B2" << "123456789012" << "" << "123456789012";
     QTest::newRow("six Chinese characters") << "A1" << "B2" << "卡卡卡卡卡卡" << "" << "卡卡卡卡卡卡";
-    QTest::newRow("own number again") << "A1" << "B2" << "1001" << "" << "1001";
+    QTest::newRow("own number again") << "A1" << "B2" << "1001" << "卡号相同" << "1001";
     QTest::newRow("no ID number") << "" << "B2" << "3003" << "身份证号" << "1001";
     QTest::newRow("blank ID number") << "  " << "B2" << "3003" << "身份证号" << "1001";
     QTest::newRow("ID number shared") << "A1" << "A1" << "3003" << "2 位会员" << "1001";

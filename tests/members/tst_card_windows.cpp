@@ -152,6 +152,7 @@ void Tst_CardWindows::lossWindow()
     typeInto(w, QStringLiteral("edt_tj"), QStringLiteral("张三"));
     pressEnter(w, QStringLiteral("edt_tj"));
     QCOMPARE(panel->memberId(), first);
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbl_hint"))->text(), ConditionChoice::othersHint());
     QCOMPARE(panel->text(Field::Balance), QStringLiteral("100.5"));
     QVERIFY(panel->photoFrame()->hasPicture());
 
@@ -165,6 +166,7 @@ void Tst_CardWindows::lossWindow()
     QCOMPARE(row(db, other).value("m_zt").toString(), QStringLiteral("正常"));
     QVERIFY(!panel->hasMember());
     QVERIFY(panel->text(Field::Name).isEmpty());
+    QVERIFY(w->findChild<QLabel *>(QStringLiteral("lbl_hint"))->text().isEmpty());
 
     // A lookup that finds nobody empties the panel silently.
     condition->setCurrentIndex(0);

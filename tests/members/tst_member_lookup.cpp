@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QtTest>
 
 using By = MemberLookup::By;
@@ -24,6 +25,7 @@ private slots:
     void findsByEachCriterion_data();
     void findsByEachCriterion();
     void namePrefixAndPhoto();
+    void lookupColumnsAreIndexed();
     void panelShowsAndClears();
     void panelEditing();
 };
@@ -64,6 +66,11 @@ void Tst_MemberLookup::findsByEachCriterion()
     const MemberLookup lookup(*db);
     const auto found = lookup.first(By(by), value);
     QCOMPARE(found ? found->cardNumber : QString(), card);
+    bool others = true;
+    const auto withPhoto = lookup.first(By(by), value, MemberLookup::Photo::With, &others);
+    QCOMPARE(withPhoto ? withPhoto->cardNumber : QString(), card);
+    QCOMPARE(others, QTest::currentDataTag() == QLatin1String("name, namesakes: lowest id"));
+    QVERIFY(!withPhoto || withPhoto->photoLoaded);
     if (found) {
         QVERIFY(found->id > 0);
         QVERIFY(!found->photoLoaded);
@@ -108,6 +115,32 @@ void Tst_MemberLookup::namePrefixAndPhoto()
     QVERIFY(lookup.byCardAndPassword(QStringLiteral("1002"), QStringLiteral("1234")));
     QVERIFY(!lookup.byCardAndPassword(QStringLiteral("1002"), QStringLiteral("12345")));
     QVERIFY(!lookup.byCardAndPassword(QStringLiteral("1002"), QStringLiteral("1234 ")));
+}
+
+// With a million members a lookup must not read the table: every column a
+// lookup compares leads an index.
+void Tst_MemberLookup::lookupColumnsAreIndexed()
+{
+    QFETCH_GLOBAL(QString, engine);
+    auto db = TestDb::fresh(engine);
+    QStringList leading;
+    if (engine == QLatin1String("sqlite")) {
+        QSqlQuery list = Sql::exec(*db, QStringLiteral("select name from pragma_index_list('m_memmsg')"));
+        while (list.next()) {
+            QSqlQuery info = Sql::exec(*db, QStringLiteral("select name from pragma_index_info(?) where seqno = 0"),
+                                       {list.value(0)});
+            if (info.next())
+                leading << info.value(0).toString();
+        }
+    } else {
+        QSqlQuery q = Sql::exec(*db, QStringLiteral("select a.attname from pg_index i "
+                                                    "join pg_attribute a on a.attrelid = i.indrelid and a.attnum = i.indkey[0] "
+                                                    "where i.indrelid = 'm_memmsg'::regclass"));
+        while (q.next())
+            leading << q.value(0).toString();
+    }
+    for (By by : {By::CardNumber, By::Name, By::IdNumber, By::Mobile})
+        QVERIFY2(leading.contains(MemberLookup::column(by)), qPrintable(MemberLookup::column(by)));
 }
 
 void Tst_MemberLookup::panelShowsAndClears()
