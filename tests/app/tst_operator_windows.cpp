@@ -38,10 +38,9 @@ QString passwordOf(Database &db, const QString &name)
     return Sql::scalar(db, QStringLiteral("select m_pwd from m_sys where m_name = ?"), {name}).toString();
 }
 
-int column(QSqlTableModel *m, const char *field)
+int column(RecordModel *m, const char *field)
 {
-    const int i = m->fieldIndex(QString::fromLatin1(field));
-    return i >= 0 ? i : m->fieldIndex(QString::fromLatin1(field).toLower());
+    return m->fieldIndex(QString::fromLatin1(field));
 }
 
 } // namespace
@@ -126,14 +125,16 @@ private slots:
         QVERIFY(!rights->findChild<QCheckBox *>(QStringLiteral("E3")));
 
         QTableView *view = rights->gridView();
-        QSqlTableModel *m = rights->cursor()->model();
+        RecordModel *m = rights->cursor()->model();
         QStringList headers;
         for (int v = 0; v < 4; ++v)
             headers << m->headerData(view->horizontalHeader()->logicalIndex(v), Qt::Horizontal).toString();
         QCOMPARE(headers, QStringList({"操作员编码", "操作员名称", "密码", "所属部门"}));
 
-        // The password is never shown and cannot be typed.
+        // The password is never shown and cannot be typed: the cell's text
+        // itself is masked (a screen reader reads the text, not the painting).
         const QModelIndex pwd = m->index(1, column(m, "m_pwd"));
+        QCOMPARE(pwd.data(Qt::DisplayRole).toString(), QStringLiteral("******"));
         QCOMPARE(qobject_cast<QStyledItemDelegate *>(view->itemDelegateForIndex(pwd))->displayText(pwd.data(), QLocale()), QStringLiteral("******"));
         view->setCurrentIndex(pwd);
         view->edit(pwd);
@@ -166,7 +167,7 @@ private slots:
         rights->navigate(rights->cursor(), Nav::Save);
         QCOMPARE(rights->cursor()->currentRow(), 0);
         QCOMPARE(rights->cursor()->value(QStringLiteral("m_name")).toString(), QStringLiteral("admin"));
-        QSqlTableModel *m = rights->cursor()->model();
+        RecordModel *m = rights->cursor()->model();
         QCOMPARE(m->data(m->index(2, column(m, "m_name"))).toString(), QStringLiteral("bobby"));
     }
 

@@ -1,4 +1,4 @@
-#include "app/record_window.h"
+#include "records/record_window.h"
 #include "app/window_registry.h"
 #include "db/sql.h"
 #include "message_box_catcher.h"

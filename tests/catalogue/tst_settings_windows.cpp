@@ -134,12 +134,8 @@ void Tst_SettingsWindows::deductionShownAsWholeYuan()
     QTableView *view = w->rulesGrid();
     auto *m = w->rules()->model();
     const int col = m->fieldIndex(QStringLiteral("m_jq"));
-    auto *delegate = qobject_cast<QStyledItemDelegate *>(view->itemDelegateForColumn(col));
-    QVERIFY(delegate);
-    auto shown = [&](int row) {
-        const QVariant v = m->index(row, col).data(Qt::DisplayRole);
-        return v.isNull() ? QString() : delegate->displayText(v, QLocale());
-    };
+    // The cell's own text is the formatted one.
+    auto shown = [&](int row) { return m->index(row, col).data(Qt::DisplayRole).toString(); };
     QCOMPARE(shown(0), QStringLiteral("5元"));
     QCOMPARE(shown(1), QStringLiteral("3元"));
     QCOMPARE(shown(2), QString());
@@ -153,6 +149,7 @@ void Tst_SettingsWindows::deductionShownAsWholeYuan()
     QVERIFY(editor);
     QCOMPARE(editor->text(), QStringLiteral("5"));
     editor->setText(QStringLiteral("7.5"));
+    auto *delegate = view->itemDelegateForIndex(m->index(0, col));
     emit delegate->commitData(editor);
     emit delegate->closeEditor(editor);
     trigger(w.get(), QStringLiteral("TBItem1"));
