@@ -22,7 +22,10 @@ RowSource::RowSource(Database &db, const QString &table) : db_(db), table_(table
         listColumns_.append(f);
         names << f.name();
     }
-    listSelect_ = QStringLiteral("select ") + names.join(QStringLiteral(", ")) + QStringLiteral(" from ") + table_;
+    // (A table the database does not know yet lists nothing; reading it then
+    // reports the database's own error.)
+    listSelect_ = QStringLiteral("select ") + (names.isEmpty() ? QStringLiteral("*") : names.join(QStringLiteral(", ")))
+                  + QStringLiteral(" from ") + table_;
 }
 
 bool RowSource::isWholeNumberColumn(const QString &field) const

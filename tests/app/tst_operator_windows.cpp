@@ -158,6 +158,48 @@ private slots:
         QCOMPARE(passwordOf(*app->db, QStringLiteral("ann")), QStringLiteral("1"));
     }
 
+    // The operator code, name and department cells take no more than their
+    // columns hold (4, 12 and 16 bytes).
+    void gridCellsHoldTheirColumnWidth_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("code") << "m_num" << "ABCD";
+        QTest::newRow("name") << "m_name" << "ABCDEFGHIJKL";
+        QTest::newRow("department") << "m_depart" << "ABCDEFGHIJKLMNOP";
+    }
+
+    void gridCellsHoldTheirColumnWidth()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, kept);
+        openRights();
+        QTableView *view = rights->gridView();
+        RecordModel *m = rights->cursor()->model();
+        const QModelIndex cell = m->index(1, m->fieldIndex(field));
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto *editor = view->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->clear();
+        QTest::keyClicks(editor, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+        QCOMPARE(editor->text(), kept);
+    }
+
+    // The new password takes at most 10 characters, as the window says.
+    void newPasswordTakesTenCharacters()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        app = std::make_unique<TestApp>(engine);
+        PasswordWindow w(*app->ctx);
+        w.show();
+        for (const char *name : {"m_new", "m_new2"}) {
+            auto *e = w.findChild<QLineEdit *>(QLatin1String(name));
+            QTest::keyClicks(e, QStringLiteral("abcdefghijklmnop"));
+            QCOMPARE(e->text(), QStringLiteral("abcdefghij"));
+        }
+    }
+
     void saveReloadsAlsoWhenNothingChanged()
     {
         openRights();
