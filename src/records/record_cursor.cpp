@@ -58,6 +58,19 @@ RecordCursor::RecordCursor(Database &db, const QString &table, bool large, QObje
     model_->cellEdited = [this](int row, const QString &field, const QVariant &value) {
         return onCellEdited(row, field, value);
     };
+    // Rows fetched before the current one (a grid scrolled up) or removed
+    // move it: the cursor keeps pointing at the same row.
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        if (current_ >= first)
+            current_ += last - first + 1;
+    });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
+        if (current_ > last)
+            current_ -= last - first + 1;
+        else if (current_ >= first)
+            current_ = -1;
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { current_ = -1; });
     binding_ = new FieldBinding(this);
     binding_->edited = [this](const QString &field, QWidget *widget, const QString &text) {
         onFieldEdited(field, widget, text);
@@ -216,8 +229,6 @@ void RecordCursor::showRow(int row, int step)
             // Deleted by another workstation since it was listed.
             Quiet q(quiet_);
             model_->removeRowAt(row);
-            if (current_ > row)
-                --current_;
             if (step < 0)
                 --row;
             continue;
@@ -620,9 +631,7 @@ bool RecordCursor::prior()
     try {
         if (current_ == 0 && model_->hasBefore()) {
             Quiet q(quiet_);
-            const int before = rowCount();
             model_->fetchEarlier();
-            current_ += rowCount() - before;
         }
         if (current_ > 0)
             showRow(current_ - 1, -1);

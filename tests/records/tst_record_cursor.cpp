@@ -7,8 +7,10 @@
 #include "records/record_store.h"
 #include "test_db.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -142,6 +144,41 @@ private slots:
         QCOMPARE(bm(c), QStringLiteral("D0001"));
         QCOMPARE(failures.size(), 0);
         QCOMPARE(Sql::scalar(*db, QStringLiteral("select count(*) from m_depart")).toInt(), kRows + 2);
+    }
+
+    // A grid over a large table fetches a page at a time as it scrolls, both
+    // ways, and keeps showing the cursor's row.
+    void aLargeGridPagesAsItScrolls()
+    {
+        openBoth();
+        fill(*db, kRows);
+        RecordCursor c(*db, QStringLiteral("m_depart"), true, nullptr);
+        c.open();
+        RecordModel *m = c.model();
+        QCOMPARE(m->rowCount(), RecordModel::kPageSize);
+        QVERIFY(m->canFetchMore());
+        QTableView view;
+        view.setModel(m);
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.scrollToBottom();
+        QTRY_VERIFY(m->rowCount() > RecordModel::kPageSize);
+        QVERIFY(m->rowCount() < kRows);
+        const int col = m->fieldIndex(QStringLiteral("m_bm"));
+        QCOMPARE(m->index(RecordModel::kPageSize, col).data().toString(), QStringLiteral("D0201"));
+
+        // After "最后一条" the grid holds the last page; the page before comes
+        // when asked for.
+        QVERIFY(c.last());
+        QCOMPARE(m->index(m->rowCount() - 1, col).data().toString(), QStringLiteral("D3000"));
+        QVERIFY(m->hasBefore());
+        const int held = m->rowCount();
+        QVERIFY(m->fetchEarlier());
+        QCOMPARE(m->rowCount(), held + RecordModel::kPageSize);
+        QCOMPARE(c.currentRow(), m->rowCount() - 1); // the same row, moved down
+        QCOMPARE(bm(c), QStringLiteral("D3000"));
+        QCOMPARE(m->index(0, col).data().toString(), QStringLiteral("D%1").arg(kRows - held - RecordModel::kPageSize + 1, 4, 10, QLatin1Char('0')));
     }
 
     // A large table lists no blob columns; the current row still has them.
