@@ -437,8 +437,14 @@ bool RecordCursor::storeCurrent(bool *stored)
     QStringList fields;
     QVariantList values;
     QString problem = prepareValues(fields, values);
-    if (problem.isEmpty() && validator_)
-        problem = validator_(*this);
+    if (problem.isEmpty()) {
+        // The validator sees the numbers as they will be stored.
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            if (buffer_.value(fields.at(i)).typeId() == QMetaType::QString && values.at(i).typeId() != QMetaType::QString)
+                buffer_.set(fields.at(i), values.at(i));
+        if (validator_)
+            problem = validator_(*this);
+    }
     if (!problem.isEmpty())
         return fail(problem);
 
