@@ -152,48 +152,28 @@ RowSource::Row listRowOf(const QSqlRecord &list, const QSqlRecord &full)
 void RecordCursor::open()
 {
     setState(State::Browse);
-    try {
-        {
-            Quiet q(quiet_);
-            const int page = model_->pageSize();
-            const QList<RowSource::Row> rows = source_.after(std::nullopt, page);
-            model_->resetRows(rows, false, page > 0 && rows.size() == page);
-        }
-        if (rowCount() > 0)
-            showRow(0);
-        else
-            showNoRow();
-    } catch (const DbError &e) {
-        {
-            Quiet q(quiet_);
-            model_->clearRows();
-        }
-        showNoRow();
-        fail(e.message());
-    }
+    load([this] { return model_->loadFirst(); });
 }
 
 void RecordCursor::reload()
 {
     const QVariant id = currentId();
     setState(State::Browse);
+    load([this, id] { return model_->loadAround(id); });
+}
+
+void RecordCursor::load(const std::function<int()> &read)
+{
     try {
+        int row;
         {
             Quiet q(quiet_);
-            const int page = model_->pageSize();
-            if (page > 0 && !id.isNull()) {
-                const QList<RowSource::Row> rows = source_.from(id.toLongLong(), page);
-                model_->resetRows(rows, source_.anyBefore(id.toLongLong()), rows.size() == page);
-            } else {
-                const QList<RowSource::Row> rows = source_.after(std::nullopt, page);
-                model_->resetRows(rows, false, page > 0 && rows.size() == page);
-            }
+            row = read();
         }
-        const int row = id.isNull() ? -1 : model_->rowOfId(id.toLongLong());
-        if (rowCount() == 0)
-            showNoRow();
+        if (row >= 0)
+            showRow(row);
         else
-            showRow(row >= 0 ? row : 0);
+            showNoRow();
     } catch (const DbError &e) {
         {
             Quiet q(quiet_);
@@ -479,12 +459,11 @@ bool RecordCursor::storeCurrent(bool *stored)
 
 void RecordCursor::placeStoredRow(qint64 id, bool wasInsert)
 {
-    const RowSource::Row listed = listRowOf(source_.listColumns(), storedRecord_);
+    buffer_.reset(storedRecord_);
     if (!wasInsert) {
-        buffer_.reset(storedRecord_);
         {
             Quiet q(quiet_);
-            model_->replaceRow(current_, listed);
+            model_->replaceRow(current_, listRowOf(source_.listColumns(), storedRecord_));
         }
         showBuffer();
         return;
@@ -492,33 +471,20 @@ void RecordCursor::placeStoredRow(qint64 id, bool wasInsert)
     int row;
     {
         Quiet q(quiet_);
-        model_->removeRowAt(current_);
-        // Rows stored since the last one held (by other workstations too),
-        // then this one; a large table far from its end shows the page of the
-        // new row instead.
-        if (!model_->hasAfter())
-            model_->appendAfterLast(model_->pageSize());
-        row = model_->rowOfId(id);
-        if (row < 0) {
-            const int page = model_->pageSize();
-            const QList<RowSource::Row> rows = source_.from(id, page);
-            model_->resetRows(rows, true, page > 0 && rows.size() == page);
-            row = model_->rowOfId(id);
-        }
+        model_->removeRowAt(current_); // the blank row
+        row = model_->placeStored(id);
     }
-    current_ = -1;
-    if (row >= 0) {
-        buffer_.reset(storedRecord_);
-        current_ = row;
-        {
-            Quiet q(quiet_);
-            model_->setOverlay(row, &buffer_);
-        }
-        showBuffer();
-        emit currentRowChanged(row);
-    } else {
+    if (row < 0) {
         showRow(rowCount() - 1, -1);
+        return;
     }
+    current_ = row;
+    {
+        Quiet q(quiet_);
+        model_->setOverlay(row, &buffer_);
+    }
+    showBuffer();
+    emit currentRowChanged(row);
 }
 
 bool RecordCursor::runAfterStoreAlone()
@@ -580,23 +546,10 @@ bool RecordCursor::moveToId(qint64 id)
     if (!leaveEditing())
         return false;
     try {
-        int row = model_->rowOfId(id);
-        if (row < 0) {
-            const int page = model_->pageSize();
-            const QList<RowSource::Row> rows = source_.from(id, page);
-            if (rows.isEmpty() || rows.constFirst().at(source_.idColumn()).toLongLong() != id)
-                return false;
+        int row;
+        {
             Quiet q(quiet_);
-            if (page == 0 && !model_->hasBefore()) {
-                // A small table holds every row: this one was stored since.
-                model_->appendAfterLast(0);
-                row = model_->rowOfId(id);
-            }
-            if (row < 0) {
-                model_->resetRows(page == 0 ? source_.after(std::nullopt, 0) : rows,
-                                  page > 0 && source_.anyBefore(id), page > 0 && rows.size() == page);
-                row = model_->rowOfId(id);
-            }
+            row = model_->seek(id);
         }
         if (row < 0)
             return false;
@@ -608,21 +561,19 @@ bool RecordCursor::moveToId(qint64 id)
     return true;
 }
 
-bool RecordCursor::first()
+bool RecordCursor::step(const std::function<int()> &target, int direction)
 {
     if (!leaveEditing())
         return false;
     try {
-        if (model_->hasBefore() || rowCount() == 0) {
+        int row;
+        {
             Quiet q(quiet_);
-            const int page = model_->pageSize();
-            const QList<RowSource::Row> rows = source_.after(std::nullopt, page);
-            model_->resetRows(rows, false, page > 0 && rows.size() == page);
-            current_ = -1;
+            row = target();
         }
-        if (rowCount() > 0 && current_ != 0)
-            showRow(0);
-        else if (rowCount() == 0 && current_ >= 0)
+        if (row >= 0 && row != current_)
+            showRow(row, direction);
+        else if (row < 0 && rowCount() == 0)
             showNoRow();
     } catch (const DbError &e) {
         return fail(e.message());
@@ -630,76 +581,24 @@ bool RecordCursor::first()
     return true;
 }
 
+bool RecordCursor::first()
+{
+    return step([this] { return model_->rowOfFirst(); }, 1);
+}
+
 bool RecordCursor::prior()
 {
-    if (!leaveEditing())
-        return false;
-    try {
-        if (current_ == 0 && model_->hasBefore()) {
-            Quiet q(quiet_);
-            model_->fetchEarlier();
-        }
-        if (current_ > 0)
-            showRow(current_ - 1, -1);
-    } catch (const DbError &e) {
-        return fail(e.message());
-    }
-    return true;
+    return step([this] { return current_ < 0 ? -1 : model_->rowBefore(current_); }, -1);
 }
 
 bool RecordCursor::next()
 {
-    if (!leaveEditing())
-        return false;
-    try {
-        if (current_ + 1 >= rowCount()) {
-            // At the end of what is held: rows stored since (by anyone).
-            Quiet q(quiet_);
-            model_->appendAfterLast(model_->pageSize());
-        }
-        if (current_ + 1 < rowCount())
-            showRow(current_ + 1, 1);
-    } catch (const DbError &e) {
-        return fail(e.message());
-    }
-    return true;
+    return step([this] { return model_->rowAfter(current_); }, 1);
 }
 
 bool RecordCursor::last()
 {
-    if (!leaveEditing())
-        return false;
-    try {
-        const std::optional<qint64> lastId = source_.lastId();
-        if (!lastId) {
-            {
-                Quiet q(quiet_);
-                model_->clearRows();
-            }
-            if (current_ >= 0)
-                showNoRow();
-            return true;
-        }
-        int row = model_->rowOfId(*lastId);
-        if (row < 0 && !model_->hasAfter()) {
-            Quiet q(quiet_);
-            model_->appendAfterLast(model_->pageSize());
-            row = model_->rowOfId(*lastId);
-        }
-        if (row < 0) {
-            Quiet q(quiet_);
-            const int page = model_->pageSize();
-            const QList<RowSource::Row> rows = source_.lastPage(page);
-            model_->resetRows(rows, page > 0 && rows.size() == page, false);
-            current_ = -1;
-            row = model_->rowOfId(*lastId);
-        }
-        if (row >= 0 && row != current_)
-            showRow(row, -1);
-    } catch (const DbError &e) {
-        return fail(e.message());
-    }
-    return true;
+    return step([this] { return model_->rowOfLast(); }, -1);
 }
 
 bool RecordCursor::add()

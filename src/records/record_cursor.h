@@ -144,6 +144,11 @@ private:
     // is gone: +1 on, -1 back). Throws DbError.
     void showRow(int row, int step = 1);
     void showNoRow();
+    // Reads rows through `read` (which gives the row to show) and shows one;
+    // a failure leaves no rows and is reported.
+    void load(const std::function<int()> &read);
+    // A move: leaves editing, then shows the row `target` gives.
+    bool step(const std::function<int()> &target, int direction);
     void showBuffer();
     bool storeCurrent(bool *stored);
     QString prepareValues(QStringList &fields, QVariantList &values) const;

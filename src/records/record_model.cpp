@@ -263,3 +263,107 @@ void RecordModel::rowChanged(int row)
         return;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
+
+int RecordModel::loadFirst()
+{
+    const int page = pageSize();
+    const QList<RowSource::Row> rows = source_.after(std::nullopt, page);
+    resetRows(rows, false, page > 0 && rows.size() == page);
+    return rows_.isEmpty() ? -1 : 0;
+}
+
+int RecordModel::loadAround(const QVariant &id)
+{
+    const int page = pageSize();
+    if (page == 0 || id.isNull() || !id.isValid()) {
+        loadFirst();
+    } else {
+        const QList<RowSource::Row> rows = source_.from(id.toLongLong(), page);
+        resetRows(rows, source_.anyBefore(id.toLongLong()), rows.size() == page);
+    }
+    const int row = id.isNull() || !id.isValid() ? -1 : rowOfId(id.toLongLong());
+    return row >= 0 ? row : (rows_.isEmpty() ? -1 : 0);
+}
+
+int RecordModel::rowOfFirst()
+{
+    if (hasBefore_ || rows_.isEmpty())
+        return loadFirst();
+    return 0;
+}
+
+int RecordModel::rowOfLast()
+{
+    const std::optional<qint64> last = source_.lastId();
+    if (!last) {
+        clearRows();
+        return -1;
+    }
+    int row = rowOfId(*last);
+    if (row < 0 && !hasAfter_) {
+        appendAfterLast(pageSize());
+        row = rowOfId(*last);
+    }
+    if (row < 0) {
+        const int page = pageSize();
+        const QList<RowSource::Row> rows = source_.lastPage(page);
+        resetRows(rows, page > 0 && rows.size() == page, false);
+        row = rowOfId(*last);
+    }
+    return row;
+}
+
+int RecordModel::rowAfter(int row)
+{
+    if (row + 1 >= rows_.size())
+        appendAfterLast(pageSize());
+    return row + 1 < rows_.size() ? row + 1 : -1;
+}
+
+int RecordModel::rowBefore(int row)
+{
+    if (row == 0 && hasBefore_) {
+        const int before = rowCount();
+        fetchEarlier();
+        row += rowCount() - before;
+    }
+    return row > 0 ? row - 1 : -1;
+}
+
+int RecordModel::seek(qint64 id)
+{
+    int row = rowOfId(id);
+    if (row >= 0)
+        return row;
+    const int page = pageSize();
+    const QList<RowSource::Row> rows = source_.from(id, page);
+    if (rows.isEmpty() || rows.constFirst().at(source_.idColumn()).toLongLong() != id)
+        return -1;
+    if (page == 0 && !hasBefore_) {
+        // A small table holds every row: this one was stored since.
+        appendAfterLast(0);
+        row = rowOfId(id);
+    }
+    if (row < 0) {
+        resetRows(page == 0 ? source_.after(std::nullopt, 0) : rows, page > 0 && source_.anyBefore(id),
+                  page > 0 && rows.size() == page);
+        row = rowOfId(id);
+    }
+    return row;
+}
+
+int RecordModel::placeStored(qint64 id)
+{
+    // Rows stored since the last one held (by other workstations too), then
+    // this one; a large table far from its end shows the page of the new row.
+    if (!hasAfter_)
+        appendAfterLast(pageSize());
+    int row = rowOfId(id);
+    if (row < 0) {
+        const int page = pageSize();
+        const QList<RowSource::Row> rows = source_.from(id, page);
+        resetRows(rows, true, page > 0 && rows.size() == page);
+        row = rowOfId(id);
+    }
+    return row;
+}

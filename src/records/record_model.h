@@ -55,6 +55,18 @@ public:
     // Fetches the page before the first row held; false when there is none.
     bool fetchEarlier();
 
+    // Keyset moves over what is held, used by the cursor: each returns the row
+    // to make current (-1: none), fetching or replacing pages as needed.
+    // They read only by id and throw DbError.
+    int loadFirst();                    // the first page (a small table: every row)
+    int loadAround(const QVariant &id); // again, keeping `id`'s row where it can
+    int rowOfFirst();                   // the table's first row
+    int rowOfLast();                    // the table's last row (stored by anyone)
+    int rowAfter(int row);              // the next row, fetching rows stored since at the end
+    int rowBefore(int row);             // the previous row, fetching the page before
+    int seek(qint64 id);                // the row with this id; -1 when there is none
+    int placeStored(qint64 id);         // a row just inserted (after the blank row went)
+
     // Used by the cursor.
     void resetRows(const QList<RowSource::Row> &rows, bool hasBefore, bool hasAfter);
     void clearRows() { resetRows({}, false, false); }
