@@ -278,7 +278,7 @@ CREATE TABLE m_memxfexf_zcb (
     m_proname TEXT,
     m_dw TEXT,
     m_xh TEXT,
-    m_count integer,
+    m_count numeric(19,4),
     m_xfe numeric(19,4),
     m_hjxfe numeric(19,4),
     m_bz TEXT,
@@ -293,7 +293,7 @@ CREATE TABLE m_memxfexf (
     m_proname TEXT,
     m_dw TEXT,
     m_xh TEXT,
-    m_count integer,
+    m_count numeric(19,4),
     m_xfe numeric(19,4),
     m_hjxfe numeric(19,4),
     m_bz TEXT,
@@ -308,7 +308,7 @@ CREATE TABLE m_memjfxf_zcb (
     m_proname TEXT,
     m_dw TEXT,
     m_xh TEXT,
-    m_count integer,
+    m_count numeric(19,4),
     m_jf numeric(19,4),
     m_hjjf numeric(19,4),
     m_bz TEXT,
@@ -323,7 +323,7 @@ CREATE TABLE m_memjfxf (
     m_proname TEXT,
     m_dw TEXT,
     m_xh TEXT,
-    m_count integer,
+    m_count numeric(19,4),
     m_jf numeric(19,4),
     m_hjjf numeric(19,4),
     m_bz TEXT,
@@ -439,6 +439,8 @@ CREATE UNIQUE INDEX ux_m_memmsg_m_id ON m_memmsg (m_id);
 CREATE INDEX ix_m_memmsg_m_sfz ON m_memmsg (m_sfz);
 CREATE INDEX ix_m_memmsg_m_dqrq ON m_memmsg (m_dqrq);
 CREATE INDEX ix_m_memmsg_m_class ON m_memmsg (m_class);
+CREATE INDEX ix_m_memmsg_m_name ON m_memmsg (m_name);
+CREATE INDEX ix_m_memmsg_m_mobile ON m_memmsg (m_mobile);
 
 CREATE INDEX ix_m_proclass_m_jp ON m_proclass (m_jp);
 CREATE INDEX ix_m_promsg_m_jp ON m_promsg (m_jp);
