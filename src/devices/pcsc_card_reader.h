@@ -22,10 +22,10 @@ public:
 
     std::optional<quint32> readChip() override;
 
+private:
     // One read on the calling thread, without the overall limit.
     static std::optional<quint32> readOnce(int timeoutMs);
 
-private:
     struct Job;
     int m_timeoutMs;
     int m_limitMs;

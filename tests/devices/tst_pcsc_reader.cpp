@@ -235,7 +235,10 @@ void Tst_PcscReader::readsChipNumber()
     QCOMPARE(reader.readCardText(), text);
 
     takeCard();
+    QElapsedTimer gone;
+    gone.start();
     QCOMPARE(readUntil(reader, false), std::nullopt);
+    qInfo("the card was seen gone after %lld ms", gone.elapsed());
     QCOMPARE(reader.readCardText(), QStringLiteral("0"));
 }
 
