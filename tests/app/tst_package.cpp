@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -36,7 +37,10 @@ Run run(const QString &program, const QStringList &args, int timeoutMs,
     p.setProcessChannelMode(QProcess::SeparateChannels);
     // A group of its own, so that a run past its time is ended with whatever
     // it started.
-    p.setChildProcessModifier([] { setpgid(0, 0); });
+    p.setChildProcessModifier([] {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL); // and ends with this test
+    });
     p.start(program, args);
     Run r;
     r.finished = p.waitForStarted(10000) && p.waitForFinished(timeoutMs);

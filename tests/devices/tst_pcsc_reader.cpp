@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +31,13 @@ QString python()
 QString cardScript()
 {
     return QStringLiteral(MEMBERCARD_SOURCE_DIR "/tests/devices/uid_card.py");
+}
+
+// The service and the card end with this test even when it dies (a crash, a
+// ctest time-out): they get SIGTERM when their parent goes.
+void endWithParent(QProcess &process)
+{
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 const char *const kVpcdDriver = "/usr/lib/pcsc/drivers/serial/libifdvpcd.so";
@@ -110,6 +119,7 @@ bool Tst_PcscReader::startService(bool withReader, QString *why)
     const QString socket = runDir + QStringLiteral("/pcscd.comm");
     QFile::remove(socket);
     m_service.setProcessChannelMode(QProcess::MergedChannels);
+    endWithParent(m_service);
     // unshare and sh exec into pcscd: the process we hold is pcscd itself.
     m_service.start(QStringLiteral("unshare"),
                     {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
@@ -150,6 +160,7 @@ void Tst_PcscReader::stopService()
 void Tst_PcscReader::putCard(const QString &arg)
 {
     m_card.setProcessChannelMode(QProcess::MergedChannels);
+    endWithParent(m_card);
     m_card.start(python(), {cardScript(), QString::number(m_port), arg});
     QVERIFY2(m_card.waitForStarted(5000), qPrintable(m_card.errorString()));
     QElapsedTimer timer;
