@@ -10,6 +10,8 @@ packages=(
   libgl-dev fonts-noto-cjk
   qt6-translations-l10n
   postgresql postgresql-client
+  dpkg-dev file desktop-file-utils
+  libpcsclite1 vsmartcard-vpcd python3-virtualsmartcard
 )
 
 missing=()

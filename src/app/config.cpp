@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
 
@@ -56,6 +57,8 @@ Config Config::fromText(const QString &text)
 
 Config Config::fromFile(const QString &path)
 {
+    if (path.isEmpty())
+        return Config{};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return Config{};
@@ -74,4 +77,23 @@ Config Config::fromFile(const QString &path)
 QString Config::defaultPath()
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orva.ini"));
+}
+
+QString Config::systemPath()
+{
+    return QStringLiteral("/etc/membercard/orva.ini");
+}
+
+QString Config::locate(const QStringList &candidates)
+{
+    for (const QString &path : candidates) {
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+QString Config::locate()
+{
+    return locate({defaultPath(), systemPath()});
 }

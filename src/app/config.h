@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-// The values read from orva.ini beside the executable, section ORVA. Read once
-// at start-up and never written back.
+// The values read from orva.ini, section ORVA. Read once at start-up and never
+// written back. The file beside the executable counts when it is there;
+// otherwise, for an installed program, /etc/membercard/orva.ini; otherwise
+// the defaults below.
 struct Config {
     QString serverName = QStringLiteral("127.0.0.1");
     QString logPass;
@@ -20,4 +23,11 @@ struct Config {
     static Config fromText(const QString &text);
     // orva.ini in the folder of the running executable.
     static QString defaultPath();
+    // The machine-wide file of an installed program.
+    static QString systemPath();
+    // The first of the given files that exists, empty when none does (the
+    // program then runs on the defaults).
+    static QString locate(const QStringList &candidates);
+    // locate() over the file beside the executable and the machine-wide one.
+    static QString locate();
 };

@@ -1,5 +1,6 @@
 #include "app/app_context.h"
 #include "app/config.h"
+#include "app/install_check.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/qt_translations.h"
@@ -25,8 +26,11 @@ int main(int argc, char *argv[])
     if (!QtTranslations::install())
         qWarning("Qt's Chinese translations (qtbase_zh_CN.qm) were not found; standard dialogs stay in English");
 
-    // orva.ini beside the executable: read once, used by every login.
-    const Config config = Config::fromFile(Config::defaultPath());
+    // orva.ini beside the executable, else /etc/membercard/orva.ini, else the
+    // defaults: read once, used by every login.
+    const QString configPath = Config::locate();
+    const Config config = Config::fromFile(configPath);
+    InstallCheck::installIfRequested(configPath);
     const auto reader = makeCardReader(config.cardReader);
     Session session;
     // The one connection, closed until a login window is shown (it is only an

@@ -6,6 +6,10 @@
 #include <QByteArray>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -47,9 +51,46 @@ QByteArray firstReader(SCARDCONTEXT context)
 
 } // namespace
 
-PcscCardReader::PcscCardReader(int timeoutMs) : m_timeoutMs(timeoutMs) {}
+struct PcscCardReader::Job
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::optional<quint32> chip;
+};
+
+PcscCardReader::PcscCardReader(int timeoutMs, int limitMs)
+    : m_timeoutMs(timeoutMs), m_limitMs(limitMs)
+{
+}
 
 std::optional<quint32> PcscCardReader::readChip()
+{
+    if (m_stuck) {
+        const std::lock_guard<std::mutex> lock(m_stuck->mutex);
+        if (!m_stuck->done)
+            return std::nullopt;
+    }
+    m_stuck.reset();
+
+    auto job = std::make_shared<Job>();
+    // The worker keeps the job alive by itself: it may outlive this reader.
+    std::thread([job, timeoutMs = m_timeoutMs] {
+        const std::optional<quint32> chip = readOnce(timeoutMs);
+        const std::lock_guard<std::mutex> lock(job->mutex);
+        job->chip = chip;
+        job->done = true;
+        job->finished.notify_all();
+    }).detach();
+
+    std::unique_lock<std::mutex> lock(job->mutex);
+    if (job->finished.wait_for(lock, std::chrono::milliseconds(m_limitMs), [&job] { return job->done; }))
+        return job->chip;
+    m_stuck = job;
+    return std::nullopt;
+}
+
+std::optional<quint32> PcscCardReader::readOnce(int timeoutMs)
 {
     SCARDCONTEXT context = 0;
     if (SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context) != SCARD_S_SUCCESS)
@@ -65,7 +106,7 @@ std::optional<quint32> PcscCardReader::readChip()
     SCARD_READERSTATE state{};
     state.szReader = reader.constData();
     state.dwCurrentState = SCARD_STATE_UNAWARE;
-    if (SCardGetStatusChange(context, DWORD(m_timeoutMs), &state, 1) != SCARD_S_SUCCESS)
+    if (SCardGetStatusChange(context, DWORD(timeoutMs), &state, 1) != SCARD_S_SUCCESS)
         return std::nullopt;
     if (!(state.dwEventState & SCARD_STATE_PRESENT)
         || (state.dwEventState & (SCARD_STATE_MUTE | SCARD_STATE_EXCLUSIVE)))

@@ -67,13 +67,23 @@ QString ReportTemplate::title() const
 
 QString ReportTemplate::locate(const QString &fileName)
 {
-    const QString besideProgram = QDir(QCoreApplication::applicationDirPath())
-                                      .filePath(QStringLiteral("rpt/") + fileName);
-    if (QFileInfo::exists(besideProgram))
-        return besideProgram;
-    const QString inCurrent = QDir::current().filePath(QStringLiteral("rpt/") + fileName);
-    if (QFileInfo::exists(inCurrent))
-        return inCurrent;
+    // Beside the program first (operators may edit their copies there), then
+    // the data folder of an installed program (<prefix>/share/membercard/rpt
+    // for <prefix>/bin/membercard: /usr/share/membercard/rpt when installed
+    // from the package, and an unpacked package finds its own), then the
+    // current folder.
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString relative = QStringLiteral("rpt/") + fileName;
+    const QString besideProgram = programDir.filePath(relative);
+    const QStringList candidates{
+        besideProgram,
+        QDir::cleanPath(programDir.filePath(QStringLiteral("../share/membercard/") + relative)),
+        QDir::current().filePath(relative),
+    };
+    for (const QString &path : candidates) {
+        if (QFileInfo::exists(path))
+            return path;
+    }
     return besideProgram;
 }
 
