@@ -13,8 +13,11 @@
 #include "db/db_error.h"
 #include "db/sql.h"
 #include "db/transaction.h"
+#include "records/record_cursor.h"
+#include "records/record_model.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTableView>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -163,11 +166,73 @@ int worker(const QString &file, int transactions)
     return 0;
 }
 
+// ---- the large-table cursor over m_memmsg ----------------------------------
+
+QList<Bench::Figure> cursorFigures(Database &db, const QList<Bench::Figure> &bare, qint64 *memoryKb)
+{
+    const int reps = 21;
+    auto bareOf = [&](const QString &what) {
+        for (const Bench::Figure &f : bare)
+            if (f.what == what)
+                return f.ours;
+        return 0.0;
+    };
+    QList<Bench::Figure> figs;
+    const qint64 before = Bench::rssKb();
+    figs << Bench::Figure{QStringLiteral("open cursor + list grid (first page)"), Bench::medianMs(reps, [&] {
+                              RecordCursor c(db, QStringLiteral("m_memmsg"), true, nullptr);
+                              QTableView view;
+                              view.setModel(c.model());
+                              c.open();
+                          }),
+                          bareOf(QStringLiteral("first row + first grid page")), QStringLiteral("<= 50 ms"), 0, 50};
+    RecordCursor cursor(db, QStringLiteral("m_memmsg"), true, nullptr);
+    QTableView view;
+    view.setModel(cursor.model());
+    cursor.open();
+    figs << Bench::Figure{QStringLiteral("last"), Bench::medianMs(reps, [&] { cursor.first(); cursor.last(); }) -
+                                                     Bench::medianMs(reps, [&] { cursor.first(); }),
+                          bareOf(QStringLiteral("last")), QStringLiteral("<= 1.5x, <= 5 ms"), 1.5, 5};
+    figs << Bench::Figure{QStringLiteral("first"), Bench::medianMs(reps, [&] { cursor.last(); cursor.first(); }) -
+                                                      Bench::medianMs(reps, [&] { cursor.last(); }),
+                          bareOf(QStringLiteral("first")), QStringLiteral("<= 1.5x, <= 5 ms"), 1.5, 5};
+    figs << Bench::Figure{QStringLiteral("100 next"), Bench::medianMs(reps, [&] {
+                              cursor.first();
+                              for (int i = 0; i < 100; ++i)
+                                  cursor.next();
+                          }),
+                          bareOf(QStringLiteral("100 next")), QStringLiteral("<= 1.5x"), 1.5};
+    int probe = 0;
+    figs << Bench::Figure{QStringLiteral("find by card, move there"), Bench::medianMs(reps, [&] {
+                              // A different member every time, so each move really moves.
+                              const QString card = QString::number(10000001 + (++probe * 104729) % 999000);
+                              const QVariant id = Sql::scalar(db, QStringLiteral("select id from m_memmsg where m_id = ?"), {card});
+                              cursor.moveToId(id.toLongLong());
+                          }),
+                          bareOf(QStringLiteral("find by card, read row")), QStringLiteral("<= 1.5x, <= 5 ms"), 1.5, 5};
+    int k = 0;
+    figs << Bench::Figure{QStringLiteral("store one changed field"), Bench::medianMs(reps, [&] {
+                              cursor.setValue(QStringLiteral("m_bz"), QStringLiteral("c%1").arg(++k));
+                              cursor.save();
+                          }),
+                          bareOf(QStringLiteral("store one changed field")), QStringLiteral("<= 1.5x, <= 5 ms"), 1.5, 5};
+    figs << Bench::Figure{QStringLiteral("append and store one member"), Bench::medianMs(reps, [&] {
+                              cursor.add();
+                              cursor.setValue(QStringLiteral("m_id"), QStringLiteral("B%1").arg(++k));
+                              cursor.setValue(QStringLiteral("m_name"), QStringLiteral("新会员"));
+                              cursor.save();
+                          }),
+                          bareOf(QStringLiteral("insert one member")), QStringLiteral("<= 1.5x, <= 5 ms"), 1.5, 5};
+    *memoryKb = Bench::rssKb() - before;
+    Sql::exec(db, QStringLiteral("delete from m_memmsg where m_id like 'B%' or m_id like 'I%'"));
+    return figs;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--rw-worker"))
         return worker(args.value(2), args.value(3).toInt());
@@ -180,6 +245,21 @@ int main(int argc, char *argv[])
     out << "# bench_records: " << engine << ", " << members << " members, " << photo << "-byte photos\n";
     out.flush();
 
+    // Memory above an empty database: the same cursor and grid over an empty
+    // member table first, so what Qt itself takes is not counted.
+    qint64 emptyKb = 0;
+    {
+        auto empty = Bench::open(engine, QStringLiteral("mc_bench_empty"), QStringLiteral("bench_empty"));
+        Sql::exec(*empty, QStringLiteral("delete from m_memmsg"));
+        RecordCursor c(*empty, QStringLiteral("m_memmsg"), true, nullptr);
+        QTableView view;
+        view.setModel(c.model());
+        c.open();
+        c.add();
+        c.setValue(QStringLiteral("m_id"), QStringLiteral("E1"));
+        c.save();
+        emptyKb = Bench::rssKb();
+    }
     auto db = Bench::open(engine, name);
     Bench::ensureMembers(*db, members, photo);
     const qint64 lastId = Sql::scalar(*db, QStringLiteral("select max(id) from m_memmsg")).toLongLong();
@@ -195,8 +275,10 @@ int main(int argc, char *argv[])
                               for (int i = 0; i < 100; ++i)
                                   id = bareRow(*db, QStringLiteral("where id > ?"), {id}, QStringLiteral("asc"));
                           })};
+    int probe = 0;
     bare << Bench::Figure{QStringLiteral("find by card, read row"), Bench::medianMs(reps, [&] {
-                              const QVariant id = Sql::scalar(*db, QStringLiteral("select id from m_memmsg where m_id = ?"), {QStringLiteral("10500000")});
+                              const QString card = QString::number(10000001 + (++probe * 104729) % 999000);
+                              const QVariant id = Sql::scalar(*db, QStringLiteral("select id from m_memmsg where m_id = ?"), {card});
                               bareRow(*db, QStringLiteral("where id = ?"), {id}, QStringLiteral("asc"));
                           })};
     int k = 0;
@@ -213,6 +295,13 @@ int main(int argc, char *argv[])
                           })};
     Sql::exec(*db, QStringLiteral("delete from m_memmsg where m_id like 'I%'"));
     Bench::printTable(QStringLiteral("bare statements, ") + engine, bare);
+
+    qint64 cursorKb = 0;
+    const QList<Bench::Figure> cursorFigs = cursorFigures(*db, bare, &cursorKb);
+    Bench::printTable(QStringLiteral("large-table cursor over m_memmsg, ") + engine, cursorFigs);
+    out << "\nmemory: " << (Bench::rssKb() - emptyKb) / 1024 << " MB above the same cursor and grid over an empty database "
+        << "(target <= 30 MB); the cursor's operations themselves added " << cursorKb / 1024 << " MB\n";
+    out.flush();
 
     // Transactions: ours vs the engine's own client.
     QList<Bench::Figure> txs;
