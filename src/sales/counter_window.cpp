@@ -135,7 +135,9 @@ void CounterWindow::createLayout()
     view_->setAccessibleName(QStringLiteral("消费项目"));
     grid_->attachView(view_);
     view_->horizontalHeader()->setStretchLastSection(true);
-    view_->setColumnWidth(grid_->columnOf(QStringLiteral("m_proname")), 160);
+    view_->horizontalHeader()->setDefaultSectionSize(76);
+    view_->setColumnWidth(grid_->columnOf(QStringLiteral("m_proname")), 150);
+    view_->setColumnWidth(grid_->columnOf(QStringLiteral("m_count")), 50);
     view_->setSelectionBehavior(QAbstractItemView::SelectItems);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->installEventFilter(this);
