@@ -17,8 +17,11 @@
 #include "members/member_upgrade_window.h"
 #include "members/membership_withdrawal_window.h"
 #include "members/withdrawal_window.h"
+#include "sales/consumption_window.h"
+#include "sales/daily_closing_window.h"
 #include "sales/exchange_ratio_window.h"
 #include "sales/points_rules_window.h"
+#include "sales/returns_window.h"
 
 #include "app/password_window.h"
 #include "app/rights_window.h"
@@ -48,4 +51,7 @@ void WindowRegistry::addAllWindows()
     add(QStringLiteral("TF_promf"), [](AppContext &c) -> ChildWindow * { return new FreeItemWindow(c); });
     add(QStringLiteral("TF_prodj"), [](AppContext &c) -> ChildWindow * { return new VoucherItemWindow(c); });
     add(QStringLiteral("TF_prolp"), [](AppContext &c) -> ChildWindow * { return new GiftWindow(c); });
+    add(QStringLiteral("TF_memxf"), [](AppContext &c) -> ChildWindow * { return new ConsumptionWindow(c); });
+    add(QStringLiteral("TF_memtuihuo"), [](AppContext &c) -> ChildWindow * { return new ReturnsWindow(c); });
+    add(QStringLiteral("TF_qtrj"), [](AppContext &c) -> ChildWindow * { return new DailyClosingWindow(c); });
 }
