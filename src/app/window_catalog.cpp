@@ -9,6 +9,9 @@
 #include "catalogue/rounding_window.h"
 #include "catalogue/voucher_item_window.h"
 #include "members/member_class_window.h"
+#include "reports/liability_window.h"
+#include "reports/member_enquiry_window.h"
+#include "reports/report_windows.h"
 #include "sales/exchange_ratio_window.h"
 #include "sales/points_rules_window.h"
 
@@ -32,4 +35,18 @@ void WindowRegistry::addAllWindows()
     add(QStringLiteral("TF_promf"), [](AppContext &c) -> ChildWindow * { return new FreeItemWindow(c); });
     add(QStringLiteral("TF_prodj"), [](AppContext &c) -> ChildWindow * { return new VoucherItemWindow(c); });
     add(QStringLiteral("TF_prolp"), [](AppContext &c) -> ChildWindow * { return new GiftWindow(c); });
+    add(QStringLiteral("TF_rptmem"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::memberRanking()); });
+    add(QStringLiteral("TF_rptmf"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::freeItems()); });
+    add(QStringLiteral("TF_rptczfz"), [](AppContext &c) -> ChildWindow * { return new LiabilityWindow(c); });
+    add(QStringLiteral("TF_rptzh"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::fees()); });
+    add(QStringLiteral("TF_rpthy"), [](AppContext &c) -> ChildWindow * { return new MemberEnquiryWindow(c); });
+    add(QStringLiteral("TF_rptdj"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::vouchers()); });
+    add(QStringLiteral("TF_rpthyqk"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::memberSettlements()); });
+    add(QStringLiteral("TF_rpthyxm"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::itemsConsumed()); });
+    add(QStringLiteral("TF_rptrxf"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::dayConsumption()); });
+    add(QStringLiteral("TF_rptzz"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::valueAdded()); });
+    add(QStringLiteral("TF_rptdjv"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::bills()); });
+    add(QStringLiteral("TF_rpthylst"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::memberList()); });
+    add(QStringLiteral("TF_rptsk"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::receipts()); });
+    add(QStringLiteral("TF_rptryy"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::dayTakings()); });
 }
