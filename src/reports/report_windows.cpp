@@ -151,8 +151,8 @@ QueryWindowDef bills()
     QueryWindowDef d = window("TF_rptdjv", "单据查询");
     d.billNo = true;
     d.pages << page("",
-                    {col("卡号", "m_memid", 10), col("应收款", "m_ysk", 7), col("消费金额合计", "m_xfjehj", 7),
-                     col("代金余额", "m_djye", 7), col("允许代金结算", "m_yxdjjs", 7), col("代金结算", "m_djjs", 7),
+                    {col("卡号", "m_memid", 10), col("应收款", "m_ysk", 7), col("消费金额合计", "m_xfjehj", 12),
+                     col("代金余额", "m_djye", 7), col("允许代金结算", "m_yxdjjs", 12), col("代金结算", "m_djjs", 7),
                      col("卡上余额", "m_ksye", 7), col("现金结算", "m_xjjs", 7), col("卡结算", "m_kjs", 7),
                      col("找零金额", "m_zlje", 7), col("优惠金额", "m_yhje", 7), col("操作员", "m_czy", 6),
                      col("结算日期", "m_jsrq", 10)},
