@@ -125,7 +125,7 @@ QueryWindow::QueryWindow(AppContext &ctx, QueryWindowDef def, QWidget *parent)
             tabs_->addTab(buildPage(i), pages_.at(i).def.title);
         layout->addWidget(tabs_, 1);
     }
-    resize(980, 560);
+    resize(1180, 600);
 
     // Default dates: the same day last month up to today.
     const QDate today = QDate::currentDate();
@@ -158,8 +158,12 @@ QWidget *QueryWindow::buildPage(int index)
     page.view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     page.view->setSortingEnabled(true);
     page.view->verticalHeader()->setDefaultSectionSize(page.view->fontMetrics().height() + 6);
-    for (int c = 0; c < page.def.columns.size(); ++c)
-        page.view->setColumnWidth(c, qMax(60, page.def.columns.at(c).width * page.view->fontMetrics().averageCharWidth() + 12));
+    const QFontMetrics fm = page.view->fontMetrics();
+    for (int c = 0; c < page.def.columns.size(); ++c) {
+        const QueryColumn &col = page.def.columns.at(c);
+        page.view->setColumnWidth(c, qMax(fm.horizontalAdvance(col.caption) + 24,
+                                          fm.horizontalAdvance(QString(col.width, QLatin1Char('0'))) + 16));
+    }
     connect(page.model, &QueryPageModel::failed, this, [this](const QString &m) { showError(m); });
     page.footer = new TotalFooter(page.view, page.model, w);
     v->addWidget(page.view, 1);

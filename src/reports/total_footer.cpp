@@ -21,6 +21,8 @@ TotalFooter::TotalFooter(QTableView *view, QueryPageModel *model, QWidget *paren
         l->setFocusPolicy(Qt::TabFocus);
         labels_.insert(c.field.toLower(), l);
     }
+    caption_ = new QLabel(QStringLiteral("合计"), this);
+    caption_->setObjectName(QStringLiteral("total_caption"));
     setVisible(!labels_.isEmpty());
     connect(model_, &QueryPageModel::totalsChanged, this, &TotalFooter::refresh);
     QHeaderView *header = view_->horizontalHeader();
@@ -60,6 +62,7 @@ void TotalFooter::place()
     QHeaderView *header = view_->horizontalHeader();
     const int left = view_->viewport()->mapTo(view_, QPoint(0, 0)).x() + view_->mapTo(parentWidget(), QPoint(0, 0)).x()
                      - mapTo(parentWidget(), QPoint(0, 0)).x();
+    caption_->setGeometry(4, 0, qMax(0, left + header->sectionViewportPosition(0) + header->sectionSize(0) - 4), height());
     for (auto it = labels_.cbegin(); it != labels_.cend(); ++it) {
         const int c = model_->columnOf(it.key());
         const int x = header->sectionViewportPosition(c);

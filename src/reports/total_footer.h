@@ -32,4 +32,5 @@ private:
     QTableView *view_;
     QueryPageModel *model_;
     QHash<QString, QLabel *> labels_;
+    QLabel *caption_ = nullptr;
 };

@@ -130,6 +130,7 @@ private slots:
     void memberListExportsEveryRow();
     void enquiryShowsTheMember();
     void liabilityWindowShowsFiguresAsOfNow();
+    void screenshots();
 
 private:
     void start(int settlements = 450)
@@ -181,7 +182,7 @@ void Tst_ReportWindows::windowsShowTheirFiltersGridsAndFooters()
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->model(0)->isOpen(), e.openAfterShow);
-        QCOMPARE(w->footer(0)->findChildren<QLabel *>().size(), e.totals);
+        QCOMPARE(w->footer(0)->findChildren<QLabel *>(QRegularExpression(QStringLiteral("^total_m_"))).size(), e.totals);
         QVERIFY(w->view(0)->isSortingEnabled());
         QCOMPARE(w->view(0)->editTriggers(), QAbstractItemView::NoEditTriggers);
         if (i == 4)
@@ -430,6 +431,52 @@ void Tst_ReportWindows::liabilityWindowShowsFiguresAsOfNow()
     action(w, "TB_query")->trigger();
     QCOMPARE(w->footer()->label(QStringLiteral("m_ckye"))->text(), QStringLiteral("59.4"));
     w->close();
+}
+
+// Pictures of a few windows and printed reports for a look by eye (only when
+// MEMBERCARD_SHOTS names a folder).
+void Tst_ReportWindows::screenshots()
+{
+    if (shotDir().isEmpty())
+        QSKIP("MEMBERCARD_SHOTS is not set");
+    QFETCH_GLOBAL(QString, engine);
+    start(60);
+    const QString suffix = QLatin1Char('_') + engine;
+    auto *settle = new QueryWindow(*app_->ctx, ReportWindows::memberSettlements());
+    settle->show();
+    QVERIFY(QTest::qWaitForWindowExposed(settle));
+    action(settle, "TB_query")->trigger();
+    QTest::qWait(50);
+    shoot(settle, QStringLiteral("rpthyqk") + suffix);
+    QueryWindow::PrintJob job = settle->printJob(0);
+    QVERIFY(ReportRenderer(ReportTemplate::loadNamed(job.templateFile), job.data)
+                .exportPdf(QDir(shotDir()).filePath(QStringLiteral("memxfqk") + suffix + QStringLiteral(".pdf"))));
+    settle->close();
+
+    auto *zz = new QueryWindow(*app_->ctx, ReportWindows::valueAdded());
+    zz->show();
+    QVERIFY(QTest::qWaitForWindowExposed(zz));
+    zz->findChild<QTabWidget *>()->setCurrentIndex(1);
+    action(zz, "TB_query")->trigger();
+    QTest::qWait(50);
+    shoot(zz, QStringLiteral("rptzz") + suffix);
+    zz->close();
+
+    auto *list = new QueryWindow(*app_->ctx, ReportWindows::memberList());
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    QTest::qWait(50);
+    shoot(list, QStringLiteral("rpthylst") + suffix);
+    list->close();
+
+    auto *liability = new LiabilityWindow(*app_->ctx);
+    liability->show();
+    QVERIFY(QTest::qWaitForWindowExposed(liability));
+    QTest::qWait(50);
+    shoot(liability, QStringLiteral("rptczfz") + suffix);
+    QVERIFY(ReportRenderer(ReportTemplate::loadNamed(QStringLiteral("czfz.rmf")), liability->printData())
+                .exportPdf(QDir(shotDir()).filePath(QStringLiteral("czfz") + suffix + QStringLiteral(".pdf"))));
+    liability->close();
 }
 
 QTEST_MAIN(Tst_ReportWindows)
