@@ -146,6 +146,32 @@ bool preview(QWidget *parent, const QString &templateFile, ReportData data)
     }
 }
 
+ReportData listData(const QString &title, const QString &condition, const QList<WorkbookColumn> &columns,
+                    const ReportRowsFactory &rows)
+{
+    ReportData data;
+    data.variables.insert(QStringLiteral("title"), title);
+    data.variables.insert(QStringLiteral("tj"), condition);
+    data.dataSets.insert(QStringLiteral("RMDBDataSet1"), rows);
+    QList<ReportColumn> printed;
+    for (const WorkbookColumn &c : columns) {
+        ReportColumn column;
+        column.caption = c.caption;
+        column.field = c.field;
+        column.format = c.format;
+        column.width = 0; // from the caption
+        printed.append(column);
+    }
+    data.columns.insert(QStringLiteral("RMDBDataSet1"), printed);
+    return data;
+}
+
+bool previewList(QWidget *parent, const QString &title, const QString &condition,
+                 const QList<WorkbookColumn> &columns, const ReportRowsFactory &rows)
+{
+    return preview(parent, listTemplate(), listData(title, condition, columns, rows));
+}
+
 bool exportPdf(QWidget *parent, const ReportRenderer &renderer, const QString &path)
 {
     Progress progress(parent, QStringLiteral("正在导出PDF…"));

@@ -58,6 +58,19 @@ namespace ReportActions {
 // message box naming the file; returns false then.
 bool preview(QWidget *parent, const QString &templateFile, ReportData data);
 
+// The template that prints a grid without a template of its own.
+inline QString listTemplate() { return QStringLiteral("tylb.rmf"); }
+
+// The data of a generic list: variables "title" and "tj" (the condition
+// line), the grid's columns (caption, field, format; widths from the
+// captions) and its rows as RMDBDataSet1.
+ReportData listData(const QString &title, const QString &condition, const QList<WorkbookColumn> &columns,
+                    const ReportRowsFactory &rows);
+
+// "打印" of such a grid: listTemplate() with listData().
+bool previewList(QWidget *parent, const QString &title, const QString &condition,
+                 const QList<WorkbookColumn> &columns, const ReportRowsFactory &rows);
+
 // Writes the report to a PDF file with a progress dialog that can be
 // cancelled. Returns true when the file was written; failures are shown.
 bool exportPdf(QWidget *parent, const ReportRenderer &renderer, const QString &path);

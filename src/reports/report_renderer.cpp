@@ -323,9 +323,11 @@ public:
         double y = 0;
         for (const ReportLine &line : t_.pageHeader)
             y = placeLine(page, line, y);
-        const double bodyTop = y;
         bool headerOnPage = false;
-        auto fits = [&](double h) { return y + h <= bottom || y <= bodyTop; };
+        // Something of the body goes on every page, however full, so that the
+        // report always moves on (column captions alone do not count).
+        bool bodyPlaced = false;
+        auto fits = [&](double h) { return y + h <= bottom || !bodyPlaced; };
 
         while (!done()) {
             const ReportBand &band = t_.bands.at(band_);
@@ -335,6 +337,7 @@ public:
                     if (!fits(lineHeight(line)))
                         break;
                     y = placeLine(page, line, y);
+                    bodyPlaced = true;
                     ++line_;
                     continue;
                 }
@@ -364,6 +367,7 @@ public:
                 for (int i = 0; i < band.columns.size(); ++i)
                     texts.append(ValueFormat::format(row->value(cursor_->columnIndex.at(i)), band.columns.at(i).format));
                 y = placeColumns(page, band, texts, font, y, rowH);
+                bodyPlaced = true;
                 cursor_->consume();
                 continue;
             }
@@ -385,6 +389,7 @@ public:
                 for (const ReportColumn &c : band.columns)
                     texts.append(ev_.totalText(c, *cursor_));
                 y = placeColumns(page, band, texts, bold, y, rowH);
+                bodyPlaced = true;
             }
             ev_.close(band.dataSet);
             cursor_ = nullptr;

@@ -1,3 +1,4 @@
+#include "message_box_catcher.h"
 #include "reports/report_error.h"
 #include "reports/report_preview.h"
 #include "reports/report_renderer.h"
@@ -249,14 +250,18 @@ private slots:
     void valueFormats_data();
     void valueFormats();
     void textLayout();
+    void genericListPrintsTheGridsColumns();
     void workbookHoldsTitlesAndEveryRow();
     void workbookExportCanBeCancelled();
+    void workbookContinuesOnANewSheetWhenOneIsFull();
     void excelFormats_data();
     void excelFormats();
     void largeReportRendersPageByPage();
     void receiptPageFitsItsContent();
+    void overfullPagesStillMoveOn();
     void previewShowsPagesAndExportActions();
     void previewStopsAtItsPageLimit();
+    void actionsShowTheirFailures();
 };
 
 void Tst_ReportEngine::shippedTemplates_data()
@@ -471,6 +476,23 @@ void Tst_ReportEngine::textLayout()
     QCOMPARE(ReportRenderer(tpl, data).renderText(), expected);
 }
 
+void Tst_ReportEngine::genericListPrintsTheGridsColumns()
+{
+    const ReportTemplate tpl = ReportTemplate::load(sourcePath(QStringLiteral("rpt/") + ReportActions::listTemplate()));
+    ReportData data = ReportActions::listData(
+        QStringLiteral("到期会员"), QStringLiteral("日期：2026-12-13"),
+        {{QStringLiteral("卡号"), QStringLiteral("m_id"), {}}, {QStringLiteral("卡上余额"), QStringLiteral("m_ckye"), QStringLiteral("0.00")}},
+        listRowsFactory({QStringLiteral("m_name"), QStringLiteral("m_ckye"), QStringLiteral("m_id")},
+                        {{QStringLiteral("张三"), 12.5, QStringLiteral("10000001")}}));
+    data.variables.insert(QStringLiteral("date"), QStringLiteral("2026-12-13"));
+    const QStringList lines = ReportRenderer(tpl, data).renderText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0).trimmed(), QStringLiteral("到期会员"));
+    QVERIFY(lines.value(1).startsWith(QStringLiteral("日期：2026-12-13")));
+    QCOMPARE(lines.value(3), QStringLiteral("卡号         卡上余额"));
+    QCOMPARE(lines.value(5), QStringLiteral("10000001        12.50"));
+    QCOMPARE(lines.value(7), QStringLiteral("共 1 行"));
+}
+
 void Tst_ReportEngine::workbookHoldsTitlesAndEveryRow()
 {
     QTemporaryDir dir;
@@ -531,6 +553,25 @@ void Tst_ReportEngine::workbookExportCanBeCancelled()
     } catch (const ReportError &e) {
         QVERIFY2(e.message().startsWith(QStringLiteral("文件无法写入：")), qPrintable(e.message()));
     }
+}
+
+// A sheet holds 1,048,576 rows: the title and column titles take two, so
+// row 1,048,575 of the data opens the second sheet, with its titles again.
+void Tst_ReportEngine::workbookContinuesOnANewSheetWhenOneIsFull()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("full.xlsx"));
+    CountingRows rows(1048576 + 10);
+    QVERIFY(WorkbookExporter::write(path, QStringLiteral("会员"), {{QStringLiteral("卡号"), QStringLiteral("m_id"), {}}},
+                                    rows, {QStringLiteral("会员列表")}));
+    const QString workbook = QString::fromUtf8(unzipEntry(path, QStringLiteral("xl/workbook.xml")));
+    QVERIFY(workbook.contains(QStringLiteral("name=\"会员\"")));
+    QVERIFY(workbook.contains(QStringLiteral("name=\"会员 (2)\"")));
+    const QString second = QString::fromUtf8(unzipEntry(path, QStringLiteral("xl/worksheets/sheet2.xml")));
+    QVERIFY(second.contains(QStringLiteral("<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>会员列表</t>")));
+    QVERIFY(second.contains(QStringLiteral("<c r=\"A2\" s=\"1\" t=\"inlineStr\"><is><t>卡号</t>")));
+    QVERIFY(second.contains(QStringLiteral("<c r=\"A3\" t=\"inlineStr\"><is><t>01048574</t>")));
+    QCOMPARE(second.count(QStringLiteral("<row ")), 2 + 12);
 }
 
 void Tst_ReportEngine::excelFormats_data()
@@ -615,6 +656,24 @@ void Tst_ReportEngine::receiptPageFitsItsContent()
     QVERIFY2(heightMm > 60 && heightMm < 200, qPrintable(QString::number(heightMm)));
 }
 
+// Page header and footer fill the page: every page still takes a row.
+void Tst_ReportEngine::overfullPagesStillMoveOn()
+{
+    const ReportTemplate tpl = ReportTemplate::parse(QStringLiteral(
+        "[page]\nsize = 60x20mm\nmargins = 2\nfontsize = 20\n"
+        "[pageheader]\n页眉\n[pagefooter]\n页脚\n"
+        "[columns RMDBDataSet1]\n卡号 | m_id\n"), QStringLiteral("tiny.rmf"));
+    ReportData data;
+    data.dataSets.insert(QStringLiteral("RMDBDataSet1"), [] { return std::make_unique<CountingRows>(4); });
+    QTemporaryDir dir;
+    QPdfWriter writer(dir.filePath(QStringLiteral("tiny.pdf")));
+    writer.setPageLayout(ReportRenderer(tpl, data).pageLayout());
+    const ReportRenderer::Result result = ReportRenderer(tpl, data).paint(&writer, {}, 20);
+    QVERIFY(result.complete);
+    QCOMPARE(result.rows, 4);
+    QCOMPARE(result.pages, 4);
+}
+
 void Tst_ReportEngine::previewShowsPagesAndExportActions()
 {
     for (const QString file : {QStringLiteral("jiezhangdan.rmf"), QStringLiteral("jiezhangdan_80mm.rmf")}) {
@@ -650,6 +709,30 @@ void Tst_ReportEngine::previewStopsAtItsPageLimit()
     QLabel *note = dialog.findChild<QLabel *>(QStringLiteral("lblPreviewLimit"));
     QVERIFY(note->text().contains(QStringLiteral("预览只显示前 3 页")));
     dialog.close();
+}
+
+// The windows' "打印" and "导出EXCEL" show a failure in a box naming the file.
+void Tst_ReportEngine::actionsShowTheirFailures()
+{
+    MessageBoxCatcher catcher;
+    QVERIFY(!ReportActions::preview(nullptr, QStringLiteral("nosuch.rmf"), {}));
+    QCOMPARE(catcher.texts.size(), 1);
+    QVERIFY(catcher.texts.at(0).startsWith(QStringLiteral("报表模板文件不存在：")));
+    QVERIFY(catcher.texts.at(0).endsWith(QDir::toNativeSeparators(QStringLiteral("rpt/nosuch.rmf"))));
+    QCOMPARE(catcher.titles.at(0), QStringLiteral("会员管理系统"));
+
+    QTemporaryDir dir;
+    const QString missingFolder = dir.filePath(QStringLiteral("gone/list.xlsx"));
+    QVERIFY(!ReportActions::exportWorkbook(nullptr, missingFolder, QStringLiteral("会员列表"), {},
+                                           listRowsFactory({QStringLiteral("m_id")}, {{QStringLiteral("1")}})));
+    QCOMPARE(catcher.texts.size(), 2);
+    QVERIFY(catcher.texts.at(1).startsWith(QStringLiteral("文件无法写入：") + QDir::toNativeSeparators(missingFolder)));
+
+    const QString written = dir.filePath(QStringLiteral("list.xlsx"));
+    QVERIFY(ReportActions::exportWorkbook(nullptr, written, QStringLiteral("会员列表"), {},
+                                          listRowsFactory({QStringLiteral("m_id")}, {{QStringLiteral("1")}})));
+    QVERIFY(QFileInfo(written).size() > 0);
+    QCOMPARE(catcher.texts.size(), 2);
 }
 
 QTEST_MAIN(Tst_ReportEngine)
