@@ -95,5 +95,5 @@ ReportData MemberEnquiryWindow::printData() const
 
 bool MemberEnquiryWindow::print()
 {
-    return ReportActions::preview(this, QStringLiteral("tylb.rmf"), printData());
+    return ReportActions::preview(this, ReportActions::listTemplate(), printData());
 }

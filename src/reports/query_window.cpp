@@ -245,7 +245,7 @@ QueryWindow::PrintJob QueryWindow::printJob(int index)
 {
     Page &page = pages_[index];
     PrintJob job;
-    job.templateFile = page.def.templateFile.isEmpty() ? QStringLiteral("tylb.rmf") : page.def.templateFile;
+    job.templateFile = page.def.templateFile.isEmpty() ? ReportActions::listTemplate() : page.def.templateFile;
     const QString dataSet = page.def.templateFile.isEmpty() ? QStringLiteral("RMDBDataSet1") : page.def.dataSet;
     job.data.dataSets.insert(dataSet, page.model->rowsFactory());
     if (page.def.templateFile.isEmpty())
