@@ -7,7 +7,9 @@
 #include "reports/report_windows.h"
 #include "test_db.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -121,6 +123,7 @@ private slots:
     void totalsCoverTheWholeResultExactly();
     void sortingOrdersTheWholeResult();
     void liabilityPerClassAndStatus();
+    void prefixAndDateFiltersUseIndexes();
 
 private:
     std::unique_ptr<Database> db_;
@@ -388,6 +391,46 @@ void Tst_ReportQueries::liabilityPerClassAndStatus()
     QCOMPARE(s.at(3).cardBalance.toString(), QStringLiteral("111.2"));
     QCOMPARE(s.at(3).points.toString(), QStringLiteral("9.5"));
     QCOMPARE(s.at(3).consumption.toString(), QStringLiteral("53.2"));
+}
+
+// The card prefix and the date range reach the ledger's indexes, so a
+// month's settlements are found without reading the whole ledger.
+void Tst_ReportQueries::prefixAndDateFiltersUseIndexes()
+{
+    QFETCH_GLOBAL(QString, engine);
+    db_ = TestDb::fresh(engine);
+    ReportFilter f;
+    f.from = QDate(2026, 11, 13);
+    f.to = QDate(2026, 12, 13);
+    const bool pg = db_->dialect().engine() == Dialect::Engine::Postgres;
+    if (pg)
+        TestDb::exec(*db_, QStringLiteral("set enable_seqscan = off"));
+    for (const QString &card : {QStringLiteral("0001"), QString()}) {
+        f.card = card;
+        const ReportQuery q = ReportQueries::settlements(&f);
+        QString plan;
+        if (pg) {
+            // EXPLAIN takes no parameters here: the values as literals.
+            QString text = q.statement();
+            for (const QVariant &v : q.values) {
+                QSqlField field(QStringLiteral("v"), v.metaType());
+                field.setValue(v);
+                text.replace(text.indexOf(QLatin1Char('?')), 1, db_->sql().driver()->formatValue(field));
+            }
+            QSqlQuery e = Sql::exec(*db_, QStringLiteral("explain ") + text);
+            while (e.next())
+                plan += e.value(0).toString() + QLatin1Char('\n');
+            QVERIFY2(plan.contains(QStringLiteral("Index")) && !plan.contains(QStringLiteral("Seq Scan on m_memxfjzb")),
+                     qPrintable(plan));
+        } else {
+            QSqlQuery e = Sql::exec(*db_, QStringLiteral("explain query plan ") + q.statement(), q.values);
+            while (e.next())
+                plan += e.value(3).toString() + QLatin1Char('\n');
+            QVERIFY2(plan.contains(QStringLiteral("SEARCH j USING INDEX")), qPrintable(plan));
+        }
+    }
+    if (pg)
+        TestDb::exec(*db_, QStringLiteral("set enable_seqscan = on"));
 }
 
 QTEST_MAIN(Tst_ReportQueries)
