@@ -29,34 +29,43 @@ QList<QueryColumn> columns()
             QueryColumn{QStringLiteral("可用消费额"), QStringLiteral("m_yxxfe"), {}, true, 14}};
 }
 
-QList<Figures> byStatus(Database &db)
+QList<Figures> foldByStatus(const QList<Figures> &rows)
 {
-    const Dialect &d = db.dialect();
-    QSqlQuery q = Sql::exec(
-        db, QStringLiteral("select coalesce(m_zt, '') as m_zt, count(*) as members, %1, %2, %3, %4 from m_memmsg "
-                           "group by coalesce(m_zt, '') order by coalesce(m_zt, '')")
-                .arg(ReportSql::exactSum(d, QStringLiteral("m_ckye")), ReportSql::exactSum(d, QStringLiteral("m_djye")),
-                     ReportSql::exactSum(d, QStringLiteral("m_yxjf")), ReportSql::exactSum(d, QStringLiteral("m_yxxfe"))));
     QList<Figures> out;
     for (const char *s : {"正常", "挂失", "停用"})
         out << Figures{QString::fromUtf8(s)};
     Figures total;
-    while (q.next()) {
-        Figures f{q.value(0).toString(), q.value(1).toLongLong(), Money::fromVariant(q.value(2)),
-                  Money::fromVariant(q.value(3)), Money::fromVariant(q.value(4)), Money::fromVariant(q.value(5))};
-        total.members += f.members;
-        total.cardBalance += f.cardBalance;
-        total.voucherBalance += f.voucherBalance;
-        total.points += f.points;
-        total.consumption += f.consumption;
+    for (const Figures &f : rows) {
         auto it = std::find_if(out.begin(), out.end(), [&](const Figures &o) { return o.status == f.status; });
-        if (it != out.end())
-            *it = f;
-        else
-            out << f;
+        if (it == out.end()) {
+            out << Figures{f.status};
+            it = out.end() - 1;
+        }
+        for (Figures *x : {&*it, &total}) {
+            x->members += f.members;
+            x->cardBalance += f.cardBalance;
+            x->voucherBalance += f.voucherBalance;
+            x->points += f.points;
+            x->consumption += f.consumption;
+        }
     }
     out << total;
     return out;
+}
+
+QList<Figures> byStatus(Database &db)
+{
+    const ReportQuery q = byClassAndStatus(db.dialect());
+    QSqlQuery rows = Sql::exec(db, q.statement(), q.values);
+    QList<Figures> perClass;
+    while (rows.next())
+        perClass << Figures{Sql::field(rows, QStringLiteral("m_zt")).toString(),
+                            Sql::field(rows, QStringLiteral("members")).toLongLong(),
+                            Money::fromVariant(Sql::field(rows, QStringLiteral("m_ckye"))),
+                            Money::fromVariant(Sql::field(rows, QStringLiteral("m_djye"))),
+                            Money::fromVariant(Sql::field(rows, QStringLiteral("m_yxjf"))),
+                            Money::fromVariant(Sql::field(rows, QStringLiteral("m_yxxfe")))};
+    return foldByStatus(perClass);
 }
 
 } // namespace Liability

@@ -32,5 +32,7 @@ struct Figures {
 // The figures per card status: 正常, 挂失, 停用 always (zero when no member
 // has it), then any other status found; the last entry is the total.
 QList<Figures> byStatus(Database &db);
+// The same, folded from the rows per class and status (their `status` set).
+QList<Figures> foldByStatus(const QList<Figures> &perClassAndStatus);
 
 } // namespace Liability

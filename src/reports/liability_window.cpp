@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/db_error.h"
+#include "db/money.h"
 #include "reports/liability.h"
 #include "reports/query_page_model.h"
 #include "reports/report_preview.h"
@@ -75,7 +76,22 @@ bool LiabilityWindow::refresh()
     try {
         asOfTime_ = QDateTime::currentDateTime();
         model_->open();
-        const QList<Liability::Figures> figures = Liability::byStatus(context().db);
+        // The rows per class and status are few: when the grid holds them
+        // all, the lines per status are folded from them without another scan.
+        QList<Liability::Figures> figures;
+        if (model_->canFetchMore()) {
+            figures = Liability::byStatus(context().db);
+        } else {
+            QList<Liability::Figures> rows;
+            for (int r = 0; r < model_->rowCount(); ++r)
+                rows << Liability::Figures{model_->value(r, QStringLiteral("m_zt")).toString(),
+                                           model_->value(r, QStringLiteral("members")).toLongLong(),
+                                           Money::fromVariant(model_->value(r, QStringLiteral("m_ckye"))),
+                                           Money::fromVariant(model_->value(r, QStringLiteral("m_djye"))),
+                                           Money::fromVariant(model_->value(r, QStringLiteral("m_yxjf"))),
+                                           Money::fromVariant(model_->value(r, QStringLiteral("m_yxxfe")))};
+            figures = Liability::foldByStatus(rows);
+        }
         qDeleteAll(statusBox_->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly));
         for (const Liability::Figures &f : figures) {
             const QString name = f.status.isEmpty() && &f == &figures.last() ? QStringLiteral("合计") : f.status;

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/db_error.h"
+#include "db/money.h"
 #include "reports/value_format.h"
 
 #include <QSqlError>
@@ -65,7 +66,7 @@ QList<QVariantList> QueryPageModel::readPage(qint64 offset) const
     return page;
 }
 
-void QueryPageModel::readTotals()
+void QueryPageModel::readTotals(bool wholeResultRead)
 {
     totals_.clear();
     QStringList fields;
@@ -74,6 +75,18 @@ void QueryPageModel::readTotals()
             fields << c.field;
     if (fields.isEmpty())
         return;
+    if (wholeResultRead) {
+        // Every row is in hand: their exact sum is the database's sum,
+        // without reading the result a second time.
+        for (const QString &f : fields) {
+            const int c = columnOf(f);
+            Money sum;
+            for (const QVariantList &row : std::as_const(rows_))
+                sum += Money::fromVariant(row.at(c));
+            totals_.insert(f.toLower(), sum.toString());
+        }
+        return;
+    }
     QSqlQuery q(db_.sql());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -90,14 +103,22 @@ void QueryPageModel::readTotals()
 
 void QueryPageModel::open()
 {
+    reload(true);
+}
+
+// Reads the first page again; the totals too unless only the order changed.
+void QueryPageModel::reload(bool withTotals)
+{
     beginResetModel();
     rows_.clear();
-    totals_.clear();
+    if (withTotals)
+        totals_.clear();
     open_ = false;
     atEnd_ = true;
     try {
         rows_ = readPage(0);
-        readTotals();
+        if (withTotals)
+            readTotals(rows_.size() < pageSize_);
     } catch (const DbError &) {
         rows_.clear();
         totals_.clear();
@@ -108,7 +129,8 @@ void QueryPageModel::open()
     open_ = true;
     atEnd_ = rows_.size() < pageSize_;
     endResetModel();
-    emit totalsChanged();
+    if (withTotals)
+        emit totalsChanged();
 }
 
 void QueryPageModel::open(const ReportQuery &query)
@@ -208,7 +230,7 @@ void QueryPageModel::sort(int column, Qt::SortOrder order)
     if (!open_)
         return;
     try {
-        open();
+        reload(false); // the same rows in another order: the totals stand
     } catch (const DbError &e) {
         emit failed(e.message());
     }

@@ -75,8 +75,9 @@ signals:
     void failed(const QString &message);
 
 private:
+    void reload(bool withTotals);
     QList<QVariantList> readPage(qint64 offset) const;
-    void readTotals();
+    void readTotals(bool wholeResultRead);
 
     Database &db_;
     QList<QueryColumn> columns_;
