@@ -69,7 +69,7 @@ int main(int argc, char *argv[])
     figures << Bench::Figure{QStringLiteral("会员消费情况: first page + totals, one month"),
                              Bench::medianMs(reps, [&] { settle.open(sq); }),
                              Bench::medianMs(reps, [&] {
-                                 bare(*db, QStringLiteral("select * from memqk where m_jsrq >= ? and m_jsrq < ? order by id limit 200"),
+                                 bare(*db, QStringLiteral("select * from memqk where m_jsrq >= ? and m_jsrq < ? order by m_jsrq, id limit 200"),
                                       {after, until});
                                  bare(*db, QStringLiteral("select ") + sums.join(QStringLiteral(", "))
                                                + QStringLiteral(" from memqk where m_jsrq >= ? and m_jsrq < ?"),
@@ -83,7 +83,8 @@ int main(int argc, char *argv[])
     figures << Bench::Figure{QStringLiteral("会员消费项目: first page, one month"),
                              Bench::medianMs(reps, [&] { items.open(iq); }),
                              Bench::medianMs(reps, [&] {
-                                 bare(*db, QStringLiteral("select * from memxfqm where m_xfrq >= ? and m_xfrq < ? limit 200"),
+                                 bare(*db, QStringLiteral("select x.*, m.m_name from m_memproxf x left outer join m_memmsg m on m.m_id = x.m_memid "
+                                                "where x.m_xfrq >= ? and x.m_xfrq < ? order by x.m_xfrq, x.id limit 200"),
                                       {after, until});
                              }),
                              QStringLiteral("<= 1.2x"), 1.2};

@@ -26,12 +26,13 @@ void oneDay(ReportQuery &q, const QString &column, const QDate &day)
     q.addCondition(QStringLiteral("%1 >= ? and %1 < ?").arg(column), {day, day.addDays(1)});
 }
 
-ReportQuery source(const QString &select, const QString &from, const QString &key)
+ReportQuery source(const QString &select, const QString &from, const QString &key, const QString &order = {})
 {
     ReportQuery q;
     q.select = select;
     q.from = from;
     q.key = key;
+    q.order = order;
     return q;
 }
 
@@ -49,21 +50,23 @@ const QString kItemFrom = QStringLiteral("m_memproxf x left outer join m_memmsg 
 
 ReportQuery itemSource()
 {
-    return source(kItemLines, kItemFrom, QStringLiteral("x.id"));
+    return source(kItemLines, kItemFrom, QStringLiteral("x.id"), QStringLiteral("x.m_xfrq"));
 }
 
 ReportQuery pointsSource()
 {
     return source(QStringLiteral("x.id, x.m_memid, m.m_name, x.m_proid, x.m_proname, x.m_dw, x.m_xh, x.m_count, "
                                  "x.m_jf, x.m_hjjf, x.m_bz, x.m_xfrq, x.m_czy"),
-                  QStringLiteral("m_memjfxf x left outer join m_memmsg m on m.m_id = x.m_memid"), QStringLiteral("x.id"));
+                  QStringLiteral("m_memjfxf x left outer join m_memmsg m on m.m_id = x.m_memid"), QStringLiteral("x.id"),
+                  QStringLiteral("x.m_xfrq"));
 }
 
 ReportQuery amountSource()
 {
     return source(QStringLiteral("x.id, x.m_memid, m.m_name, x.m_proid, x.m_proname, x.m_dw, x.m_xh, x.m_count, "
                                  "x.m_xfe, x.m_hjxfe, x.m_bz, x.m_xfrq, x.m_czy"),
-                  QStringLiteral("m_memxfexf x left outer join m_memmsg m on m.m_id = x.m_memid"), QStringLiteral("x.id"));
+                  QStringLiteral("m_memxfexf x left outer join m_memmsg m on m.m_id = x.m_memid"), QStringLiteral("x.id"),
+                  QStringLiteral("x.m_xfrq"));
 }
 
 } // namespace
@@ -80,7 +83,7 @@ ReportQuery memberRanking(const ReportFilter *f)
 
 ReportQuery freeItems(const ReportFilter *f)
 {
-    ReportQuery q = source(QStringLiteral("*"), QStringLiteral("m_memzsxf"), QStringLiteral("id"));
+    ReportQuery q = source(QStringLiteral("*"), QStringLiteral("m_memzsxf"), QStringLiteral("id"), QStringLiteral("m_zsrq"));
     if (f) {
         q.addCondition(QStringLiteral("m_memid = ?"), {f->card});
         dayRange(q, QStringLiteral("m_zsrq"), f->from, f->to);
@@ -90,7 +93,7 @@ ReportQuery freeItems(const ReportFilter *f)
 
 ReportQuery fees(const ReportFilter *f)
 {
-    ReportQuery q = source(QStringLiteral("*"), QStringLiteral("m_memsxf"), QStringLiteral("id"));
+    ReportQuery q = source(QStringLiteral("*"), QStringLiteral("m_memsxf"), QStringLiteral("id"), QStringLiteral("m_xfrq"));
     if (f) {
         if (f->feeType != kAll)
             q.addCondition(QStringLiteral("m_sxclass = ?"), {f->feeType});
@@ -111,7 +114,8 @@ ReportQuery vouchersGiven(const ReportFilter *f)
     ReportQuery q = source(
         QStringLiteral("m_djcz.id, m_djcz.m_id AS \"卡号\", m_djcz.m_zsdje AS \"赠送代金额\", m_memmsg.m_djye AS \"代金余额\", "
                        "m_djcz.m_zssj AS \"赠送时间\", m_djcz.m_czy AS \"操作员\", m_djcz.m_sm AS \"说明\""),
-        QStringLiteral("m_memmsg INNER JOIN m_djcz ON m_memmsg.m_id = m_djcz.m_id"), QStringLiteral("m_djcz.id"));
+        QStringLiteral("m_memmsg INNER JOIN m_djcz ON m_memmsg.m_id = m_djcz.m_id"), QStringLiteral("m_djcz.id"),
+        QStringLiteral("m_djcz.m_zssj"));
     if (f)
         dayRange(q, QStringLiteral("m_djcz.m_zssj"), f->from, f->to);
     return q;
@@ -119,7 +123,7 @@ ReportQuery vouchersGiven(const ReportFilter *f)
 
 ReportQuery settlements(const ReportFilter *f)
 {
-    ReportQuery q = source(QStringLiteral("*"), QStringLiteral("memqk"), QStringLiteral("id"));
+    ReportQuery q = source(QStringLiteral("*"), QStringLiteral("memqk"), QStringLiteral("id"), QStringLiteral("m_jsrq"));
     if (f) {
         cardPrefix(q, QStringLiteral("m_memid"), f->card);
         dayRange(q, QStringLiteral("m_jsrq"), f->from, f->to);
@@ -129,7 +133,7 @@ ReportQuery settlements(const ReportFilter *f)
 
 ReportQuery settlementsOfDay(const ReportFilter *f)
 {
-    ReportQuery q = source(QStringLiteral("*"), QStringLiteral("memqk"), QStringLiteral("id"));
+    ReportQuery q = source(QStringLiteral("*"), QStringLiteral("memqk"), QStringLiteral("id"), QStringLiteral("m_jsrq"));
     if (f) {
         cardPrefix(q, QStringLiteral("m_memid"), f->card);
         oneDay(q, QStringLiteral("m_jsrq"), f->day);
@@ -193,7 +197,7 @@ ReportQuery memberList(const ReportFilter *)
 
 ReportQuery consumptionLines(const ReportFilter *f)
 {
-    ReportQuery q = source(QStringLiteral("*"), QStringLiteral("m_memproxf"), QStringLiteral("id"));
+    ReportQuery q = source(QStringLiteral("*"), QStringLiteral("m_memproxf"), QStringLiteral("id"), QStringLiteral("m_xfrq"));
     if (f) {
         q.addCondition(QStringLiteral("m_memid = ?"), {f->card});
         dayRange(q, QStringLiteral("m_xfrq"), f->from, f->to);

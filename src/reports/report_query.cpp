@@ -17,6 +17,8 @@ QString ReportQuery::orderBy(const QString &field, bool descending) const
     QStringList terms;
     if (!field.isEmpty())
         terms << QLatin1Char('"') + field + QLatin1Char('"') + (descending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+    else if (!order.isEmpty())
+        terms << order;
     if (!key.isEmpty())
         terms << key;
     return terms.join(QStringLiteral(", "));

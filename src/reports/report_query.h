@@ -28,11 +28,13 @@ struct ReportQuery {
     QString where;                        // condition with ? placeholders; empty: every row
     QVariantList values;                  // bound in order
     QString key;                          // unique column(s) for a stable order; empty: none
+    QString order;                        // the order before the key when no column is sorted
+                                          // (a ledger's date: its index gives the first page at once)
 
     // "select <select> from <from> [where <where>] [order by <orderBy>]".
     QString statement(const QString &orderBy = {}) const;
     // The order by `field` (a column of the result, never operator text) then
-    // the key; empty field: the key alone.
+    // the key; empty field: the default order, then the key.
     QString orderBy(const QString &field, bool descending) const;
     // "select <totals> from <from> [where <where>]" for the given fields, each
     // summed exactly (see ReportSql::exactSum), in field order.
