@@ -402,6 +402,11 @@ void Tst_ReportWindows::enquiryShowsTheMember()
     QCOMPARE(w->fieldEdit(QStringLiteral("m_count"))->text(), QStringLiteral("3"));
     QVERIFY(w->fieldEdit(QStringLiteral("m_name"))->isReadOnly());
     shoot(w, QStringLiteral("rpthy"));
+    // "打印" lists the shown member through the generic list template.
+    const QString printed = ReportRenderer(ReportTemplate::loadNamed(QStringLiteral("tylb.rmf")), w->printData()).renderText();
+    QVERIFY2(printed.contains(QStringLiteral("张三")) && printed.contains(QStringLiteral("卡内余额"))
+                 && printed.contains(QStringLiteral("共 1 行")),
+             qPrintable(printed));
     card->clear();
     QTest::keyClicks(card, QStringLiteral("9999"));
     QTest::keyClick(card, Qt::Key_Return);
