@@ -1,3 +1,5 @@
+#include "app/command_table.h"
+#include "app/window_registry.h"
 #include "db/database.h"
 #include "db/date_math.h"
 #include "db/money.h"
@@ -122,6 +124,7 @@ private slots:
         app_.reset();
     }
 
+    void reportCommandsOpenTheirWindows();
     void windowsShowTheirFiltersGridsAndFooters();
     void gridFetchesPagesAsItScrolls();
     void twoPageWindowsKeepRowsPerPage();
@@ -142,6 +145,30 @@ private:
     }
     std::unique_ptr<TestApp> app_;
 };
+
+// Every command of the reports menu, 储值负债 on E3 included, opens its
+// window with the command's title.
+void Tst_ReportWindows::reportCommandsOpenTheirWindows()
+{
+    start(3);
+    WindowRegistry registry(*app_->ctx);
+    registry.addAllWindows();
+    QStringList opened;
+    for (const Command &c : CommandTable::commands()) {
+        if (c.menu != QLatin1String("E"))
+            continue;
+        ChildWindow *w = registry.open(c.windowClass);
+        QVERIFY2(w, qPrintable(c.name));
+        QCOMPARE(w->objectName(), c.windowClass);
+        QCOMPARE(w->windowTitle(), c.windowTitle);
+        opened << c.name;
+        w->close();
+        QTest::qWait(0);
+    }
+    QCOMPARE(opened, QStringList({"E1", "E2", "E4", "E5", "E6", "E7", "E8", "E9", "E10", "E11", "E12", "E13", "E14", "E3"}));
+    QCOMPARE(CommandTable::find(QStringLiteral("E3"))->right, QStringLiteral("E3"));
+    QCOMPARE(CommandTable::find(QStringLiteral("E3"))->caption, QStringLiteral("储值负债"));
+}
 
 void Tst_ReportWindows::windowsShowTheirFiltersGridsAndFooters()
 {
