@@ -123,6 +123,7 @@ const QList<Command> &CommandTable::commands()
         open("E", "E12", "会员列表", "TF_rpthylst", "会员列表"),
         open("E", "E13", "收款明细", "TF_rptsk", "收款明细", sep, "T10", "收款明细"),
         open("E", "E14", "日营业情况", "TF_rptryy", "日营业额情况", false, "T12", "日营业情况"),
+        open("E", "E3", "储值负债", "TF_rptczfz", "储值负债", sep),
         // F.帮助
         action("F", "N7", "关于", A::About),
     };

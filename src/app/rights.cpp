@@ -75,7 +75,7 @@ const QList<Right> &Rights::all()
         // Tab "报表查询"
         right("E1", 4, "1.会员消费排行"),
         right("E2", 4, "2.会员项目统计"),
-        none("E3", 4),
+        right("E3", 4, "14.储值负债"),
         right("E4", 4, "3.会员综合情况分析"),
         right("E5", 4, "4.会员情况查询"),
         right("E6", 4, "5.代金统计"),
@@ -86,7 +86,8 @@ const QList<Right> &Rights::all()
         right("E11", 4, "10.单据查询"),
         right("E12", 4, "11.会员列表"),
         right("E13", 4, "12.收款明细"),
-        right("E14", 4, "13.日营业情况"),    };
+        right("E14", 4, "13.日营业情况"),
+    };
     return list;
 }
 

@@ -19,7 +19,7 @@ struct Right {
 
 // The one table of the operators' rights, read by the login (Operators), the
 // operator rights window and the command table. It lists every rights column
-// of m_sys in column order, the two that grant nothing (B18, E3) included.
+// of m_sys in column order, the one that grants nothing (B18) included.
 class Rights {
 public:
     // Captions of the rights window's tabs, in tab order.

@@ -19,6 +19,9 @@
 #include "members/withdrawal_window.h"
 #include "sales/consumption_window.h"
 #include "sales/daily_closing_window.h"
+#include "reports/liability_window.h"
+#include "reports/member_enquiry_window.h"
+#include "reports/report_windows.h"
 #include "sales/exchange_ratio_window.h"
 #include "sales/points_rules_window.h"
 #include "sales/returns_window.h"
@@ -54,4 +57,18 @@ void WindowRegistry::addAllWindows()
     add(QStringLiteral("TF_memxf"), [](AppContext &c) -> ChildWindow * { return new ConsumptionWindow(c); });
     add(QStringLiteral("TF_memtuihuo"), [](AppContext &c) -> ChildWindow * { return new ReturnsWindow(c); });
     add(QStringLiteral("TF_qtrj"), [](AppContext &c) -> ChildWindow * { return new DailyClosingWindow(c); });
+    add(QStringLiteral("TF_rptmem"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::memberRanking()); });
+    add(QStringLiteral("TF_rptmf"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::freeItems()); });
+    add(QStringLiteral("TF_rptczfz"), [](AppContext &c) -> ChildWindow * { return new LiabilityWindow(c); });
+    add(QStringLiteral("TF_rptzh"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::fees()); });
+    add(QStringLiteral("TF_rpthy"), [](AppContext &c) -> ChildWindow * { return new MemberEnquiryWindow(c); });
+    add(QStringLiteral("TF_rptdj"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::vouchers()); });
+    add(QStringLiteral("TF_rpthyqk"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::memberSettlements()); });
+    add(QStringLiteral("TF_rpthyxm"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::itemsConsumed()); });
+    add(QStringLiteral("TF_rptrxf"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::dayConsumption()); });
+    add(QStringLiteral("TF_rptzz"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::valueAdded()); });
+    add(QStringLiteral("TF_rptdjv"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::bills()); });
+    add(QStringLiteral("TF_rpthylst"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::memberList()); });
+    add(QStringLiteral("TF_rptsk"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::receipts()); });
+    add(QStringLiteral("TF_rptryy"), [](AppContext &c) -> ChildWindow * { return new QueryWindow(c, ReportWindows::dayTakings()); });
 }

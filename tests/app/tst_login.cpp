@@ -81,23 +81,23 @@ private slots:
     {
         QFETCH_GLOBAL(QString, engine);
         auto db = TestDb::fresh(engine);
-        // B18 and E3 grant nothing; a null right grants nothing.
+        // B18 grants nothing; a null right grants nothing.
         addOperator(*db, QStringLiteral("0002"), QStringLiteral("few"), QStringLiteral("1"),
                     {QStringLiteral("B6"), QStringLiteral("B18"), QStringLiteral("E3"), QStringLiteral("E14")});
         TestDb::exec(*db, QStringLiteral("update m_sys set A1 = null where m_name = 'few'"));
         QCOMPARE(Operators::login(*db, QStringLiteral("few"), QStringLiteral("1"))->rights,
-                 QStringList({QStringLiteral("B6"), QStringLiteral("E14")}));
+                 QStringList({QStringLiteral("B6"), QStringLiteral("E3"), QStringLiteral("E14")}));
 
         const QStringList all = Operators::login(*db, QStringLiteral("admin"), QStringLiteral("8888"))->rights;
-        QCOMPARE(all.size(), 52);
+        QCOMPARE(all.size(), 53);
         QVERIFY(!all.contains(QStringLiteral("B18")));
-        QVERIFY(!all.contains(QStringLiteral("E3")));
+        QVERIFY(all.contains(QStringLiteral("E3")));
         QVERIFY(all.contains(QStringLiteral("B17")) && all.contains(QStringLiteral("E2")) && all.contains(QStringLiteral("E4")));
 
         // Two operators with the same name and password: the first row counts.
         addOperator(*db, QStringLiteral("0009"), QStringLiteral("few"), QStringLiteral("1"), {QStringLiteral("A1")});
         QCOMPARE(Operators::login(*db, QStringLiteral("few"), QStringLiteral("1"))->rights,
-                 QStringList({QStringLiteral("B6"), QStringLiteral("E14")}));
+                 QStringList({QStringLiteral("B6"), QStringLiteral("E3"), QStringLiteral("E14")}));
     }
 
     void windowShowsTheFieldsInOrder()

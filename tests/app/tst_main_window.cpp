@@ -127,10 +127,10 @@ private slots:
                             "B.会员管理  :B1 B2 | B3 B4 B5 | B6 B7 B8 | B9 B10 B11 B12 B13 B14 | B15 B16 | B17",
                             "C.项目设置  :C1 C2 C3 C4 C5 | C6 C7",
                             "D.日常操作  :D1 D2 | D3 D4 D5 | D6 D7",
-                            "E.报表查询  :E1 E2 E4 E5 E6 E7 E8 E9 E10 | E11 E12 | E13 E14",
+                            "E.报表查询  :E1 E2 E4 E5 E6 E7 E8 E9 E10 | E11 E12 | E13 E14 | E3",
                             "F.帮助:N7",
                         }));
-        QCOMPARE(items, 54);
+        QCOMPARE(items, 55);
         QCOMPARE(main->menuItem(QStringLiteral("B7"))->text(), QStringLiteral("会员消费额消费"));
         QCOMPARE(main->menuItem(QStringLiteral("N16"))->text(), QStringLiteral("退出系统"));
 
@@ -162,7 +162,7 @@ private slots:
         QTest::addColumn<QStringList>("buttons");
         QTest::newRow("B6 alone") << QStringList{"B6"} << QStringList{"N16", "B6", "N7"} << QStringList{"T1"};
         QTest::newRow("D3 alone") << QStringList{"D3"} << QStringList{"N16", "D3", "N7"} << QStringList{};
-        QTest::newRow("rights windows") << QStringList{"A2", "A3", "B18", "E3"} << QStringList{"A2", "A3", "N16", "N7"}
+        QTest::newRow("rights windows") << QStringList{"A2", "A3", "B18", "E3"} << QStringList{"A2", "A3", "N16", "E3", "N7"}
                                         << QStringList{};
         QTest::newRow("handover and initialisation")
             << QStringList{"A7", "D2"} << QStringList{"A7", "N16", "D2", "N7"} << QStringList{};

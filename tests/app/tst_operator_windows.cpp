@@ -93,7 +93,7 @@ private slots:
             table << r.column;
         QCOMPARE(schema, table);
 
-        // B18 and E3 have no check box and grant nothing; every other right
+        // B18 has no check box and grants nothing; every other right
         // enables the command of its name, which is gated by it alone.
         QStringList silent;
         QList<int> perTab(Rights::tabs().size(), 0);
@@ -108,8 +108,8 @@ private slots:
             QVERIFY2(c, qPrintable(r.column));
             QCOMPARE(c->right, r.column);
         }
-        QCOMPARE(silent, QStringList({"B18", "E3"}));
-        QCOMPARE(perTab, QList<int>({8, 17, 7, 7, 13}));
+        QCOMPARE(silent, QStringList({"B18"}));
+        QCOMPARE(perTab, QList<int>({8, 17, 7, 7, 14}));
         for (const Command &c : CommandTable::commands())
             QVERIFY2(c.right.isEmpty() || Rights::find(c.right)->command == c.name, qPrintable(c.name));
 
@@ -130,6 +130,7 @@ private slots:
         QTest::newRow("E2") << "E2" << "2.会员项目统计" << 4;
         QTest::newRow("E4") << "E4" << "3.会员综合情况分析" << 4;
         QTest::newRow("E14") << "E14" << "13.日营业情况" << 4;
+        QTest::newRow("E3") << "E3" << "14.储值负债" << 4;
     }
 
     void checkBoxesSetTheirRightsColumn()
@@ -165,9 +166,9 @@ private slots:
             tabs << rights->tabs()->tabText(i);
         QCOMPARE(tabs, QStringList({"系统设置", "会员管理", "项目设置", "日常操作", "报表查询"}));
         const auto boxes = rights->findChildren<QCheckBox *>();
-        QCOMPARE(boxes.size(), 52);
+        QCOMPARE(boxes.size(), 53);
         QVERIFY(!rights->findChild<QCheckBox *>(QStringLiteral("B18")));
-        QVERIFY(!rights->findChild<QCheckBox *>(QStringLiteral("E3")));
+        QVERIFY(rights->findChild<QCheckBox *>(QStringLiteral("E3")));
 
         QTableView *view = rights->gridView();
         RecordModel *m = rights->cursor()->model();
