@@ -11,6 +11,8 @@
 #include "members/member_class_window.h"
 #include "sales/exchange_ratio_window.h"
 #include "sales/points_rules_window.h"
+#include "sales/voucher_exchange_window.h"
+#include "sales/voucher_grant_window.h"
 
 #include "app/password_window.h"
 #include "app/rights_window.h"
@@ -32,4 +34,7 @@ void WindowRegistry::addAllWindows()
     add(QStringLiteral("TF_promf"), [](AppContext &c) -> ChildWindow * { return new FreeItemWindow(c); });
     add(QStringLiteral("TF_prodj"), [](AppContext &c) -> ChildWindow * { return new VoucherItemWindow(c); });
     add(QStringLiteral("TF_prolp"), [](AppContext &c) -> ChildWindow * { return new GiftWindow(c); });
+    add(QStringLiteral("TF_xfedh"), [](AppContext &c) -> ChildWindow * { return VoucherExchangeWindow::consumptionAmount(c); });
+    add(QStringLiteral("TF_jfdhdj"), [](AppContext &c) -> ChildWindow * { return VoucherExchangeWindow::points(c); });
+    add(QStringLiteral("TF_zsdj"), [](AppContext &c) -> ChildWindow * { return new VoucherGrantWindow(c); });
 }
