@@ -7,7 +7,7 @@ packages=(
   g++ cmake make pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-multimedia-dev libxlsxwriter-dev libpcsclite-dev pcscd
-  libgl-dev fonts-noto-cjk
+  libgl-dev fonts-noto-cjk unzip
   postgresql postgresql-client
 )
 
