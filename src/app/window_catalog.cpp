@@ -10,7 +10,9 @@
 #include "catalogue/voucher_item_window.h"
 #include "members/member_class_window.h"
 #include "sales/exchange_ratio_window.h"
+#include "sales/free_item_gift_window.h"
 #include "sales/points_rules_window.h"
+#include "sales/redemption_window.h"
 #include "sales/voucher_exchange_window.h"
 #include "sales/voucher_grant_window.h"
 
@@ -36,5 +38,8 @@ void WindowRegistry::addAllWindows()
     add(QStringLiteral("TF_prolp"), [](AppContext &c) -> ChildWindow * { return new GiftWindow(c); });
     add(QStringLiteral("TF_xfedh"), [](AppContext &c) -> ChildWindow * { return VoucherExchangeWindow::consumptionAmount(c); });
     add(QStringLiteral("TF_jfdhdj"), [](AppContext &c) -> ChildWindow * { return VoucherExchangeWindow::points(c); });
+    add(QStringLiteral("TF_memxfe"), [](AppContext &c) -> ChildWindow * { return RedemptionWindow::consumptionAmount(c); });
+    add(QStringLiteral("TF_memjfxf"), [](AppContext &c) -> ChildWindow * { return RedemptionWindow::points(c); });
+    add(QStringLiteral("TF_memsys"), [](AppContext &c) -> ChildWindow * { return new FreeItemGiftWindow(c); });
     add(QStringLiteral("TF_zsdj"), [](AppContext &c) -> ChildWindow * { return new VoucherGrantWindow(c); });
 }
