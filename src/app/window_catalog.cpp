@@ -9,10 +9,13 @@
 #include "catalogue/rounding_window.h"
 #include "catalogue/voucher_item_window.h"
 #include "members/member_class_window.h"
+#include "sales/consumption_window.h"
+#include "sales/daily_closing_window.h"
 #include "sales/exchange_ratio_window.h"
 #include "sales/free_item_gift_window.h"
 #include "sales/points_rules_window.h"
 #include "sales/redemption_window.h"
+#include "sales/returns_window.h"
 #include "sales/voucher_exchange_window.h"
 #include "sales/voucher_grant_window.h"
 
@@ -42,4 +45,7 @@ void WindowRegistry::addAllWindows()
     add(QStringLiteral("TF_memjfxf"), [](AppContext &c) -> ChildWindow * { return RedemptionWindow::points(c); });
     add(QStringLiteral("TF_memsys"), [](AppContext &c) -> ChildWindow * { return new FreeItemGiftWindow(c); });
     add(QStringLiteral("TF_zsdj"), [](AppContext &c) -> ChildWindow * { return new VoucherGrantWindow(c); });
+    add(QStringLiteral("TF_memxf"), [](AppContext &c) -> ChildWindow * { return new ConsumptionWindow(c); });
+    add(QStringLiteral("TF_memtuihuo"), [](AppContext &c) -> ChildWindow * { return new ReturnsWindow(c); });
+    add(QStringLiteral("TF_qtrj"), [](AppContext &c) -> ChildWindow * { return new DailyClosingWindow(c); });
 }

@@ -2,6 +2,8 @@
 
 #include "sales/bill_lines.h"
 
+#include <utility>
+
 namespace {
 
 QVariant moneyValue(Money m)
@@ -28,6 +30,13 @@ BillLineGrid::BillLineGrid(Database &db, QObject *parent)
     addColumn({QStringLiteral("m_proid"), QStringLiteral("项目编码")},
               [](const BillLine &l) { return QVariant(l.itemCode); },
               [this](BillLine &l, const QVariant &typed) { return lookUp(l, typed); });
+    connect(this, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft) {
+        // A lookup that found several items: offer them once the line shows the first.
+        if (shared_.isEmpty() || !onShared_)
+            return;
+        const QList<PricedItem> items = std::exchange(shared_, {});
+        onShared_(topLeft.row(), items);
+    });
     auto [nameGet, nameEdit] = text(&BillLine::itemName);
     addColumn({QStringLiteral("m_proname"), QStringLiteral("项目名称")}, nameGet, nameEdit);
     auto [specGet, specEdit] = text(&BillLine::spec);
@@ -116,6 +125,9 @@ QString BillLineGrid::lookUp(BillLine &line, const QVariant &typed)
 {
     const QList<PricedItem> items = ItemLookup::byInitials(db_, typed.toString(), classId_);
     std::optional<int> chosen = items.isEmpty() ? std::nullopt : std::optional<int>(0);
+    shared_.clear();
+    if (items.size() > 1 && !chooser_)
+        shared_ = items;
     if (items.size() > 1 && chooser_) {
         chosen = chooser_(items);
         if (!chosen)
@@ -127,4 +139,17 @@ QString BillLineGrid::lookUp(BillLine &line, const QVariant &typed)
     found.memberId = line.memberId;
     line = found;
     return QString();
+}
+
+bool BillLineGrid::takeItem(int row, const PricedItem &item)
+{
+    const QString op = operatorName_;
+    const QDate day = day_;
+    return editLine(row, [&item, &op, &day](BillLine &line) {
+               BillLine taken = BillLine::fromItem(item, op, day);
+               taken.id = line.id;
+               taken.memberId = line.memberId;
+               line = taken;
+               return QString();
+           }).isEmpty();
 }

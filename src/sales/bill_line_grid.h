@@ -39,6 +39,15 @@ public:
 
     void setChooser(Chooser chooser) { chooser_ = std::move(chooser); }
 
+    // Without a chooser: called after the first of several items sharing the
+    // initials was taken into the line at `row`, so that the window may offer
+    // the others (and put the chosen one in with takeItem).
+    using SharedInitials = std::function<void(int row, const QList<PricedItem> &)>;
+    void setOnSharedInitials(SharedInitials notify) { onShared_ = std::move(notify); }
+
+    // Puts `item` into the line at `row` as an item lookup does. False when refused.
+    bool takeItem(int row, const PricedItem &item);
+
 private:
     QString lookUp(BillLine &line, const QVariant &typed);
 
@@ -48,4 +57,7 @@ private:
     QString operatorName_;
     QDate day_;
     Chooser chooser_;
+    SharedInitials onShared_;
+    int editedRow_ = -1;
+    QList<PricedItem> shared_;
 };

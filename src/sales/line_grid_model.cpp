@@ -177,6 +177,10 @@ bool LineGridModel::setData(const QModelIndex &index, const QVariant &value, int
         return false;
     if (c.format == CellFormat::Text && c.width > 0)
         typed = Gbk::cut(typed.toString(), c.width);
+    // A cell left as it was is no edit (an editor closing commits its text
+    // again; the initials typed into a code must not be looked up twice).
+    if (role == Qt::EditRole && typed.toString() == data(index, Qt::EditRole).toString())
+        return true;
     const QString refusal = editCell(index.row(), index.column(), typed);
     if (!refusal.isEmpty()) {
         if (refusal != quietRefusal())

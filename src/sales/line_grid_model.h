@@ -34,7 +34,7 @@ struct LineGridColumn {
 // the model holds them as read by `reload()` plus at most one line being
 // edited or inserted, the way a record cursor does:
 //   - `appendLine()` adds a new line in the insert state (not yet stored);
-//   - typing into a cell calls the column's edit callback, which changes the
+//   - typing into a cell (a text other than the cell's) calls the column's edit callback, which changes the
 //     line (and may refuse with a message: signal `refused`, the line stays as
 //     it was) and puts the line into the edit state;
 //   - `storeEditing()` stores that line through the store callback;
@@ -276,10 +276,32 @@ protected:
     {
         if (!edits_.at(column))
             return {};
+        const Edit &edit = edits_.at(column);
+        return changeLine(row, [&edit, &typed](Line &l) { return edit(l, typed); });
+    }
+
+public:
+    // Changes the line at `row` as a typed cell would (the line enters the edit
+    // state; stored at once with setStoreOnEdit). `change` returns a refusal
+    // message, empty when accepted. Returns the refusal (also emitted as
+    // `refused` unless quiet), empty when the change was taken.
+    QString editLine(int row, const std::function<QString(Line &)> &change)
+    {
+        if (row < 0 || row >= lineCount())
+            return quietRefusal();
+        const QString refusal = changeLine(row, change);
+        if (!refusal.isEmpty() && refusal != quietRefusal())
+            emit refused(refusal);
+        return refusal;
+    }
+
+private:
+    QString changeLine(int row, const std::function<QString(Line &)> &change)
+    {
         Line work = lines_.at(row);
         QString refusal;
         try {
-            refusal = edits_.at(column)(work, typed);
+            refusal = change(work);
         } catch (const std::exception &e) {
             refusal = messageOf(e);
         }
@@ -287,7 +309,7 @@ protected:
             return refusal;
         if (row != editingRow()) {
             if (!storeEditing())
-                return QString(); // refused already reported
+                return quietRefusal(); // the store failure was reported already
             saved_ = lines_.at(row);
             setEditing(row, false, true);
         } else {
