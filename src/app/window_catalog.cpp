@@ -23,8 +23,12 @@
 #include "reports/member_enquiry_window.h"
 #include "reports/report_windows.h"
 #include "sales/exchange_ratio_window.h"
+#include "sales/free_item_gift_window.h"
 #include "sales/points_rules_window.h"
+#include "sales/redemption_window.h"
 #include "sales/returns_window.h"
+#include "sales/voucher_exchange_window.h"
+#include "sales/voucher_grant_window.h"
 
 #include "app/password_window.h"
 #include "app/rights_window.h"
@@ -54,6 +58,12 @@ void WindowRegistry::addAllWindows()
     add(QStringLiteral("TF_promf"), [](AppContext &c) -> ChildWindow * { return new FreeItemWindow(c); });
     add(QStringLiteral("TF_prodj"), [](AppContext &c) -> ChildWindow * { return new VoucherItemWindow(c); });
     add(QStringLiteral("TF_prolp"), [](AppContext &c) -> ChildWindow * { return new GiftWindow(c); });
+    add(QStringLiteral("TF_xfedh"), [](AppContext &c) -> ChildWindow * { return VoucherExchangeWindow::consumptionAmount(c); });
+    add(QStringLiteral("TF_jfdhdj"), [](AppContext &c) -> ChildWindow * { return VoucherExchangeWindow::points(c); });
+    add(QStringLiteral("TF_memxfe"), [](AppContext &c) -> ChildWindow * { return RedemptionWindow::consumptionAmount(c); });
+    add(QStringLiteral("TF_memjfxf"), [](AppContext &c) -> ChildWindow * { return RedemptionWindow::points(c); });
+    add(QStringLiteral("TF_memsys"), [](AppContext &c) -> ChildWindow * { return new FreeItemGiftWindow(c); });
+    add(QStringLiteral("TF_zsdj"), [](AppContext &c) -> ChildWindow * { return new VoucherGrantWindow(c); });
     add(QStringLiteral("TF_memxf"), [](AppContext &c) -> ChildWindow * { return new ConsumptionWindow(c); });
     add(QStringLiteral("TF_memtuihuo"), [](AppContext &c) -> ChildWindow * { return new ReturnsWindow(c); });
     add(QStringLiteral("TF_qtrj"), [](AppContext &c) -> ChildWindow * { return new DailyClosingWindow(c); });
