@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-multimedia-dev libxlsxwriter-dev libpcsclite-dev pcscd
   libgl-dev fonts-noto-cjk
-  postgresql postgresql-client
+  postgresql postgresql-client sqlite3
 )
 
 missing=()

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "db/connection_settings.h"
+
 #include <QString>
 
 // The values read from orva.ini beside the executable, section ORVA. Read once
 // at start-up and never written back.
-struct Config {
-    QString serverName = QStringLiteral("127.0.0.1");
-    QString logPass;
-    QString logId = QStringLiteral("SA");
-    QString database = QStringLiteral("demo");
-    QString backpath;
-    QString driver = QStringLiteral("SQLITE");   // SQLITE or PSQL
+// The connection values (Driver, ServerName, LogId, LogPass, Database,
+// backpath) are the ConnectionSettings the database layer opens.
+struct Config : ConnectionSettings {
     QString cardReader = QStringLiteral("PCSC"); // PCSC, KEYBOARD or NONE
 
     // Reads an ini file: section and key names match without regard to case;
