@@ -52,7 +52,7 @@ int main(int argc, char *argv[])
             q.addBindValue(QString::number(100000 + i % 5000));
             q.addBindValue(amount.toSql());
             q.addBindValue(amount.toSql());
-            q.addBindValue(QDate(2026, 1, 1).addDays(i % 365));
+            q.addBindValue(db.dialect().bindValue(QDate(2026, 1, 1).addDays(i % 365)));
             q.exec();
         }
         tx.commit();

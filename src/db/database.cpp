@@ -28,11 +28,7 @@ Database::Database(const ConnectionSettings &settings, const QString &connection
 
 Database::~Database()
 {
-    {
-        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-        if (db.isOpen())
-            db.close();
-    }
+    close();
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
