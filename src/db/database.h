@@ -54,8 +54,11 @@ public:
     // once it is prepared (two the first time), a transaction of n statements
     // n + 2. For tests and benchmarks.
     qint64 roundTrips() const { return roundTrips_; }
-    // Statements kept prepared on this connection (PostgreSQL; 0 on SQLite).
+    // Statements kept prepared on this connection (PostgreSQL; 0 on SQLite). A
+    // statement text built with varying content would prepare a new statement
+    // each time: past kMaxPreparedStatements the connection forgets them all.
     int preparedStatements() const { return int(prepared_.size()); }
+    static constexpr int kMaxPreparedStatements = 500;
 
 private:
     friend class Transaction;

@@ -114,6 +114,12 @@ QSqlQuery exec(const Database &db, const QString &statement, const QVariantList 
     for (int attempt = 0;; ++attempt) {
         QString name = db.prepared_.value(statement);
         if (name.isEmpty()) {
+            if (db.prepared_.size() >= Database::kMaxPreparedStatements) {
+                ++db.roundTrips_;
+                QSqlQuery forget(sql);
+                if (forget.exec(QStringLiteral("DEALLOCATE ALL")))
+                    db.prepared_.clear();
+            }
             name = QStringLiteral("mc_stmt_%1").arg(++db.nextStatement_);
             QSqlQuery prepare(sql);
             ++db.roundTrips_;

@@ -80,6 +80,7 @@ private slots:
 
     void transactionCostsItsStatementsPlusTwo();
     void oneStatementReadTwiceAtOnce();
+    void preparedStatementsAreBounded();
     void durableAndSelfMaintaining();
     void writeTransactionTakesTheLockWhenItBegins();
     void writesFromTwoProgramsAllCommit();
@@ -172,6 +173,21 @@ void Tst_Statements::oneStatementReadTwiceAtOnce()
         rows << outer.value(0).toString() + QLatin1Char('=') + QString::number(n);
     }
     QCOMPARE(rows, (QStringList{"C1=3", "C2=2", "C3=1"}));
+}
+
+void Tst_Statements::preparedStatementsAreBounded()
+{
+    QFETCH_GLOBAL(QString, engine);
+    if (engine != QLatin1String("postgres"))
+        QSKIP("SQLite keeps no statements prepared");
+    Database &db = *db_;
+    const int texts = Database::kMaxPreparedStatements + 20;
+    for (int i = 0; i < texts; ++i)
+        QCOMPARE(Sql::scalar(db, QStringLiteral("select count(*) + %1 from m_memmsg where m_id = ?").arg(i), {QStringLiteral("x")}).toInt(), i);
+    QVERIFY(db.preparedStatements() <= Database::kMaxPreparedStatements);
+    QCOMPARE(Sql::scalar(db, QStringLiteral("select count(*) from pg_prepared_statements")).toInt(), db.preparedStatements());
+    // A statement forgotten on the way is prepared again.
+    QCOMPARE(Sql::scalar(db, QStringLiteral("select count(*) + %1 from m_memmsg where m_id = ?").arg(0), {QStringLiteral("x")}).toInt(), 0);
 }
 
 void Tst_Statements::durableAndSelfMaintaining()
