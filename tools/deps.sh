@@ -4,10 +4,11 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake make pkg-config
+  g++ cmake make pkg-config unzip
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-multimedia-dev libxlsxwriter-dev libpcsclite-dev pcscd
   libgl-dev fonts-noto-cjk
+  qt6-translations-l10n
   postgresql postgresql-client sqlite3
 )
 

@@ -1,10 +1,20 @@
 #include "app/command_table.h"
 
+#include "app/rights.h"
+
 #include <algorithm>
 
 namespace {
 
 using A = Command::Action;
+
+// The m_sys column that enables the command (the rights table says which);
+// empty when the command is always enabled.
+QString rightOf(const QString &name)
+{
+    const Right *r = Rights::enabling(name);
+    return r ? r->column : QString();
+}
 
 // A command that opens a window.
 Command open(const char *menu, const char *name, const char *caption, const char *windowClass, const char *title,
@@ -14,7 +24,7 @@ Command open(const char *menu, const char *name, const char *caption, const char
     c.menu = QString::fromUtf8(menu);
     c.name = QString::fromUtf8(name);
     c.caption = QString::fromUtf8(caption);
-    c.right = c.name;
+    c.right = rightOf(c.name);
     c.toolName = QString::fromUtf8(toolName);
     c.toolCaption = QString::fromUtf8(toolCaption);
     c.windowClass = QString::fromUtf8(windowClass);
@@ -23,14 +33,13 @@ Command open(const char *menu, const char *name, const char *caption, const char
     return c;
 }
 
-Command action(const char *menu, const char *name, const char *caption, A what, bool gated, bool separatorBefore = false)
+Command action(const char *menu, const char *name, const char *caption, A what, bool separatorBefore = false)
 {
     Command c;
     c.menu = QString::fromUtf8(menu);
     c.name = QString::fromUtf8(name);
     c.caption = QString::fromUtf8(caption);
-    if (gated)
-        c.right = c.name;
+    c.right = rightOf(c.name);
     c.separatorBefore = separatorBefore;
     c.action = what;
     return c;
@@ -63,9 +72,9 @@ const QList<Command> &CommandTable::commands()
         open("A", "A4", "抹零设置", "TF_money", "抹零设置"),
         open("A", "A5", "员工信息", "TF_cust", "员工信息", sep),
         open("A", "A6", "业务员信息", "TF_sail", "业务员信息"),
-        action("A", "A7", "数据初始化", A::Initialise, true, sep),
+        action("A", "A7", "数据初始化", A::Initialise, sep),
         open("A", "A8", "会员退货", "TF_memtuihuo", "会员退货", sep),
-        action("A", "N16", "退出系统", A::Exit, false, sep),
+        action("A", "N16", "退出系统", A::Exit, sep),
         // B.会员管理
         open("B", "B1", "会员类别", "TF_memclass", "会员类别"),
         open("B", "B2", "会员信息", "TF_memmsg", "会员信息", false, "T5", "会员信息"),
@@ -94,7 +103,7 @@ const QList<Command> &CommandTable::commands()
         open("C", "C7", "积分兑换代金", "TF_jfdhdj", "积分兑换代金"),
         // D.日常操作
         open("D", "D1", "前台日结", "TF_qtrj", "前台日结算", false, "T4", "前台日结"),
-        action("D", "D2", "操作员交接", A::Handover, true),
+        action("D", "D2", "操作员交接", A::Handover),
         open("D", "D3", "会员消费登记", "TF_memxf", "会员消费", sep),
         open("D", "D4", "消费额消费", "TF_memxfe", "消费额增值消费"),
         open("D", "D5", "积分消费", "TF_memjfxf", "积分消费登记"),
@@ -115,7 +124,7 @@ const QList<Command> &CommandTable::commands()
         open("E", "E13", "收款明细", "TF_rptsk", "收款明细", sep, "T10", "收款明细"),
         open("E", "E14", "日营业情况", "TF_rptryy", "日营业额情况", false, "T12", "日营业情况"),
         // F.帮助
-        action("F", "N7", "关于", A::About, false),
+        action("F", "N7", "关于", A::About),
     };
     return list;
 }

@@ -17,7 +17,7 @@ struct Command {
     QString menu;          // "A" … "F"
     QString name;          // objectName of the menu item ("A1", "N16")
     QString caption;       // menu item caption
-    QString right;         // enabling right (an m_sys column), empty: always enabled
+    QString right;         // enabling right (an m_sys column, from Rights), empty: always enabled
     QString toolName;      // objectName of the toolbar button ("T1"), empty: none
     QString toolCaption;   // caption under the toolbar icon
     QString windowClass;   // for Open: the window class ("TF_comp")

@@ -2,6 +2,7 @@
 #include "app/config.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
+#include "app/qt_translations.h"
 #include "app/session.h"
 #include "db/database.h"
 #include "devices/card_reader_factory.h"
@@ -19,6 +20,10 @@ int main(int argc, char *argv[])
     // The application ends only when a window says so (never by the last
     // window being hidden).
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's standard dialogs (message boxes, file dialogs, the print preview)
+    // speak Chinese like every caption of the program.
+    if (!QtTranslations::install())
+        qWarning("Qt's Chinese translations (qtbase_zh_CN.qm) were not found; standard dialogs stay in English");
 
     // orva.ini beside the executable: read once, used by every login.
     const Config config = Config::fromFile(Config::defaultPath());

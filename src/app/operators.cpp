@@ -1,28 +1,11 @@
 #include "app/operators.h"
 
+#include "app/rights.h"
+
 #include "db/database.h"
 #include "db/sql.h"
 
 #include <QSqlQuery>
-
-const QStringList &Operators::grantableRights()
-{
-    static const QStringList rights = [] {
-        QStringList out;
-        const auto group = [&out](char letter, int from, int to) {
-            for (int i = from; i <= to; ++i)
-                out << QStringLiteral("%1%2").arg(QLatin1Char(letter)).arg(i);
-        };
-        group('A', 1, 8);
-        group('B', 1, 17);
-        group('C', 1, 7);
-        group('D', 1, 7);
-        group('E', 1, 2);
-        group('E', 4, 14);
-        return out;
-    }();
-    return rights;
-}
 
 QStringList Operators::codes(Database &db)
 {
@@ -48,7 +31,7 @@ std::optional<Operators::Login> Operators::login(Database &db, const QString &na
         return std::nullopt;
     Login result;
     result.name = Sql::field(q, QStringLiteral("m_name")).toString();
-    for (const QString &right : grantableRights()) {
+    for (const QString &right : Rights::grantable()) {
         const QVariant v = Sql::field(q, right);
         if (!v.isNull() && v.toBool())
             result.rights << right;

@@ -12,7 +12,7 @@ class Operators {
 public:
     struct Login {
         QString name;       // m_name of the row found
-        QStringList rights; // the rights of that row that are set, in column order
+        QStringList rights; // the rights of that row that are set (Rights::grantable()), in column order
     };
 
     enum class PasswordChange {
@@ -20,10 +20,6 @@ public:
         NoSuchOperator, // no row with that name and old password: nothing changed
         Mismatch,       // new password and confirmation differ: nothing changed
     };
-
-    // Rights that a login reads, in this order: A1–A8, B1–B17, C1–C7, D1–D7,
-    // E1, E2, E4–E14 (B18 and E3 grant nothing).
-    static const QStringList &grantableRights();
 
     // The operator codes (m_num) in the order of the rows.
     static QStringList codes(Database &db);

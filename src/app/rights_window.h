@@ -11,7 +11,8 @@ class QTableView;
 
 // "操作员权限设置" (TF_sys): the operators with code, name and department in a
 // grid (the password is never shown or typed), their rights as check boxes on
-// five pages chosen by a column of tabs. "保存" stores and then reloads.
+// five pages chosen by a column of tabs (captions, columns and pages from
+// the rights table, Rights). "保存" stores and then reloads.
 class RightsWindow : public RecordWindow {
     Q_OBJECT
 public:
@@ -21,13 +22,6 @@ public:
     QTableView *gridView() const { return grid_; }
     QTabBar *tabs() const { return tabs_; }
     QStackedWidget *pages() const { return pages_; }
-
-    // Caption of the check box of each right, in page order (page = letter).
-    struct Right {
-        QString column;
-        QString caption;
-    };
-    static const QList<Right> &rights();
 
 protected:
     void fillPickLists() override;

@@ -15,12 +15,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
-namespace {
-constexpr int IdRole = Qt::UserRole + 1;
-}
-
 MemberPriceDialog::MemberPriceDialog(Database &db, RecordCursor *items, QWidget *parent)
     : QDialog(parent), db_(db), items_(items)
 {
@@ -72,19 +66,19 @@ void MemberPriceDialog::load()
 {
     loading_ = true;
     model_->removeRows(0, model_->rowCount());
+    code_.clear();
     const int row = items_->currentRow();
     if (row >= 0) {
-        const QString code = items_->model()->record(row).value(QStringLiteral("m_code")).toString();
+        code_ = items_->model()->record(row).value(QStringLiteral("m_code")).toString();
         try {
-            const QList<MemberPrice> prices = MemberPrices::ofItem(db_, code);
+            const QList<MemberPrice> prices = MemberPrices::ofItem(db_, code_);
             for (const MemberPrice &p : prices) {
                 auto *cls = new QStandardItem(p.memberClass);
                 cls->setEditable(false);
-                cls->setData(p.id, IdRole);
-                const QString shown = held_.contains(p.id) ? held_.value(p.id).price
-                                                           : (p.price ? p.price->toString() : QString());
+                const auto key = std::make_pair(code_, p.memberClass);
+                const QString shown = held_.contains(key) ? held_.value(key).price
+                                                          : (p.price ? p.price->toString() : QString());
                 auto *price = new QStandardItem(shown);
-                price->setData(p.id, IdRole);
                 price->setData(QVariant::fromValue(int(Qt::AlignRight | Qt::AlignVCenter)), Qt::TextAlignmentRole);
                 model_->appendRow({cls, price});
             }
@@ -101,9 +95,10 @@ void MemberPriceDialog::onItemChanged(QStandardItem *item)
 {
     if (loading_ || item->column() != 1)
         return;
-    // Held until "保存", also while the item window moves to other items.
-    const qint64 id = item->data(IdRole).toLongLong();
-    held_.insert(id, {id, model_->item(item->row(), 0)->text(), item->text()});
+    // Held until "保存", also while the item window moves to other items or
+    // rebuilds this item's prices.
+    const QString cls = model_->item(item->row(), 0)->text();
+    held_.insert(std::make_pair(code_, cls), {code_, cls, item->text()});
 }
 
 void MemberPriceDialog::save()
@@ -117,10 +112,8 @@ void MemberPriceDialog::save()
     if (model_->rowCount() == 0)
         return;
 
-    QList<MemberPriceEdit> edits = held_.values();
-    std::sort(edits.begin(), edits.end(), [](const MemberPriceEdit &x, const MemberPriceEdit &y) { return x.id < y.id; });
     try {
-        MemberPrices::save(db_, edits);
+        MemberPrices::save(db_, held_.values());
     } catch (const DbError &e) {
         Messages::error(this, e.message());
         return;

@@ -82,8 +82,14 @@ void MemberPrices::save(Database &db, const QList<MemberPriceEdit> &edits)
     if (edits.isEmpty())
         return;
     Transaction tx(db);
-    for (int i = 0; i < edits.size(); ++i)
-        Sql::exec(db, QStringLiteral("update m_promsg_detail set m_money = ? where id = ?"),
-                  {prices.at(i).toSql(), edits.at(i).id});
+    for (int i = 0; i < edits.size(); ++i) {
+        const MemberPriceEdit &e = edits.at(i);
+        const int changed = Sql::execAffected(
+            db, QStringLiteral("update m_promsg_detail set m_money = ? where m_code = ? and m_memclass = ?"),
+            {prices.at(i).toSql(), codeText(e.code), e.memberClass});
+        if (changed < 1)
+            throw DbError(QStringLiteral("项目“%1”已没有“%2”的会员价（可能已被删除或重建），会员价均未保存。")
+                              .arg(codeText(e.code), e.memberClass));
+    }
     tx.commit();
 }

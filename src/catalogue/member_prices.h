@@ -15,10 +15,13 @@ struct MemberPrice {
     std::optional<Money> price; // empty when the row holds no price
 };
 
-// A member price as the operator typed it in the member-price window.
+// A member price as the operator typed it in the member-price window: the
+// price of the item `code` for the member class `memberClass`. Edits are keyed
+// by item and class, never by row id: saving an item rebuilds its prices as
+// new rows.
 struct MemberPriceEdit {
-    qint64 id = 0;
-    QString memberClass; // for the message when the price is refused
+    QString code;
+    QString memberClass;
     QString price;
 };
 
@@ -35,7 +38,9 @@ public:
     // The member prices of the item `code`, in the order they were written.
     static QList<MemberPrice> ofItem(Database &db, const QString &code);
 
-    // Writes the edited prices in one transaction. Every price must be a
-    // number: otherwise nothing is written and DbError names the class.
+    // Writes the edited prices in one transaction, each on the rows of its
+    // item and class. Every price must be a number, and every edit must find
+    // its row (another workstation may have rebuilt the item's prices without
+    // that class): otherwise nothing is written and DbError names the class.
     static void save(Database &db, const QList<MemberPriceEdit> &edits);
 };

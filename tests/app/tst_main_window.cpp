@@ -3,6 +3,8 @@
 #include "app/login_window.h"
 #include "app/main_window.h"
 #include "app/operators.h"
+#include "app/qt_translations.h"
+#include "app/rights.h"
 #include "db/sql.h"
 #include "db/procedures.h"
 #include "message_box_catcher.h"
@@ -10,13 +12,17 @@
 #include "test_db.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QToolBar>
@@ -186,7 +192,7 @@ private slots:
     void aWindowThatDoesNotExistKeepsItsCommandDisabled()
     {
         start();
-        for (const QString &r : Operators::grantableRights())
+        for (const QString &r : Rights::grantable())
             app->session.grant(r);
         main->applyRights();
         int missing = 0;
@@ -241,6 +247,68 @@ private slots:
         QVERIFY(!main->isEnabled());
         main->windows().instance(QStringLiteral("TF_sys"))->close();
         QTRY_VERIFY(main->isEnabled());
+    }
+
+    void childWindowsOpenCentredAtAFixedSize()
+    {
+        start();
+        main->setWindowState(Qt::WindowNoState);
+        main->setGeometry(60, 50, 640, 480);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+
+        // A window sized by its layout.
+        auto *w = new ChildWindow(*app->ctx, QStringLiteral("TF_test"), QStringLiteral("测试"));
+        auto *form = new QFormLayout(w);
+        form->addRow(QStringLiteral("卡号："), new QLineEdit(w));
+        form->addRow(QStringLiteral("姓名："), new QLineEdit(w));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QPoint offset = w->frameGeometry().center() - main->frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+        const QSize size = w->size();
+        QVERIFY(size.width() >= w->sizeHint().width() && size.height() >= w->sizeHint().height());
+        QCOMPARE(w->minimumSize(), size);
+        QCOMPARE(w->maximumSize(), size);
+        w->resize(size + QSize(100, 80));
+        QCOMPARE(w->size(), size);
+        const Qt::WindowFlags flags = w->windowFlags();
+        QVERIFY((flags & Qt::WindowMinimizeButtonHint) && (flags & Qt::WindowCloseButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        w->close();
+
+        // A window that chose its size keeps it, fixed.
+        app->session.grant(QStringLiteral("A2"));
+        main->applyRights();
+        main->menuItem(QStringLiteral("A2"))->trigger();
+        ChildWindow *rights = main->windows().instance(QStringLiteral("TF_sys"));
+        QVERIFY(rights && rights->isVisible());
+        QVERIFY(rights->width() >= 900 && rights->height() >= 420);
+        QCOMPARE(rights->minimumSize(), rights->size());
+        QCOMPARE(rights->maximumSize(), rights->size());
+        rights->close();
+    }
+
+    // Qt's standard dialogs speak Chinese once the translations are installed
+    // (the program and TestApp both install them).
+    void standardDialogsSpeakChinese()
+    {
+        start();
+        QVERIFY(QtTranslations::install());
+        // A button's text without its keyboard mnemonic ("是(&Y)" reads 是).
+        const auto shown = [](QAbstractButton *b) {
+            return b ? b->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)"))).remove(QLatin1Char('&')).trimmed()
+                     : QString();
+        };
+        QMessageBox question(QMessageBox::Question, QStringLiteral("提示"), QStringLiteral("是否备份数据？"),
+                             QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(shown(question.button(QMessageBox::Yes)), QStringLiteral("是"));
+        QCOMPARE(shown(question.button(QMessageBox::No)), QStringLiteral("否"));
+        QMessageBox info(QMessageBox::Information, QStringLiteral("会员管理系统"), QStringLiteral("保存完成"),
+                         QMessageBox::Ok);
+        QCOMPARE(shown(info.button(QMessageBox::Ok)), QStringLiteral("确定"));
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        QCOMPARE(shown(box.button(QDialogButtonBox::Cancel)), QStringLiteral("取消"));
     }
 
     void handoverKeepsEarlierRightsAndChangesTheOperator()

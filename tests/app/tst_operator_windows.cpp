@@ -1,5 +1,7 @@
+#include "app/command_table.h"
 #include "app/operators.h"
 #include "app/password_window.h"
+#include "app/rights.h"
 #include "app/rights_window.h"
 #include "db/sql.h"
 #include "message_box_catcher.h"
@@ -13,6 +15,7 @@
 #include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -71,6 +74,48 @@ private slots:
     {
         delete rights.data();
         app.reset();
+    }
+
+    // The rights table is the schema's rights columns of m_sys, no more and
+    // no fewer, in column order; the command table and the login read it.
+    void rightsTableIsTheSchemasRightsColumns()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        app = std::make_unique<TestApp>(engine);
+        const QStringList operatorColumns{"id", "m_num", "m_name", "m_pwd", "m_depart"};
+        const QSqlRecord record = app->db->sql().record(app->db->dialect().tableName(QStringLiteral("m_sys")));
+        QVERIFY(!record.isEmpty());
+        QStringList schema;
+        for (int i = 0; i < record.count(); ++i)
+            if (!operatorColumns.contains(record.fieldName(i), Qt::CaseInsensitive))
+                schema << record.fieldName(i).toUpper();
+        QStringList table;
+        for (const Right &r : Rights::all())
+            table << r.column;
+        QCOMPARE(schema, table);
+
+        // B18 and E3 have no check box and grant nothing; every other right
+        // enables the command of its name, which is gated by it alone.
+        QStringList silent;
+        QList<int> perTab(Rights::tabs().size(), 0);
+        for (const Right &r : Rights::all()) {
+            QCOMPARE(r.grants(), !r.caption.isEmpty());
+            if (!r.grants()) {
+                silent << r.column;
+                continue;
+            }
+            ++perTab[r.tab];
+            const Command *c = CommandTable::find(r.command);
+            QVERIFY2(c, qPrintable(r.column));
+            QCOMPARE(c->right, r.column);
+        }
+        QCOMPARE(silent, QStringList({"B18", "E3"}));
+        QCOMPARE(perTab, QList<int>({8, 17, 7, 7, 13}));
+        for (const Command &c : CommandTable::commands())
+            QVERIFY2(c.right.isEmpty() || Rights::find(c.right)->command == c.name, qPrintable(c.name));
+
+        // The initial operator holds every right that grants.
+        QCOMPARE(Operators::login(*app->db, QStringLiteral("admin"), QStringLiteral("8888"))->rights, Rights::grantable());
     }
 
     void checkBoxesSetTheirRightsColumn_data()

@@ -70,6 +70,7 @@ private slots:
     void classListIsReadOnceAtCreation();
     void memberPricesAreHeldUntilSaved();
     void memberPriceWindowFollowsTheItem();
+    void heldPricesOutliveTheItemsSave();
 };
 
 void Tst_ItemWindow::saveRebuildsMemberPrices()
@@ -279,6 +280,45 @@ void Tst_ItemWindow::memberPriceWindowFollowsTheItem()
     w->navigate(w->items(), RecordWindow::Nav::First);
     QCOMPARE(dialogRows(d), (QStringList{QStringLiteral("金卡|8"), QStringLiteral("银卡|10")}));
     QVERIFY(catcher.texts.isEmpty());
+    delete w;
+}
+
+// The item's "保存" rebuilds its member prices as new rows; a price typed in
+// the member-price window before still reaches its class, and a price whose
+// row is gone is never reported as saved.
+void Tst_ItemWindow::heldPricesOutliveTheItemsSave()
+{
+    QFETCH_GLOBAL(QString, engine);
+    TestApp app(engine);
+    addCatalogue(*app.db);
+    MessageBoxCatcher catcher;
+    auto *w = new ItemWindow(*app.ctx);
+    w->show();
+    MemberPriceDialog *d = w->openMemberPrices();
+    QAbstractItemModel *m = d->view()->model();
+    m->setData(m->index(1, 1), QStringLiteral("9.5"));
+
+    w->navigate(w->items(), RecordWindow::Nav::Save);
+    QCOMPARE(dialogRows(d), (QStringList{QStringLiteral("金卡|10"), QStringLiteral("银卡|9.5")}));
+    QVERIFY(catcher.texts.isEmpty());
+    d->findChild<QAction *>(QStringLiteral("TBItem1"))->trigger();
+    QCOMPARE(catcher.texts, QStringList{QStringLiteral("保存完成")});
+    QCOMPARE(priceRows(*app.db), (QStringList{QStringLiteral("002|金卡|18"), QStringLiteral("001|金卡|10"),
+                                              QStringLiteral("001|银卡|9.5")}));
+
+    // Another workstation drops the 金卡 price meanwhile: nothing is written,
+    // the message names the class and the edits stay held.
+    m->setData(m->index(0, 1), QStringLiteral("7"));
+    m->setData(m->index(1, 1), QStringLiteral("6"));
+    TestDb::exec(*app.db, QStringLiteral("delete from m_promsg_detail where m_code = '001' and m_memclass = ?"),
+                 {QStringLiteral("金卡")});
+    const QStringList before = priceRows(*app.db);
+    d->findChild<QAction *>(QStringLiteral("TBItem1"))->trigger();
+    QCOMPARE(catcher.texts.size(), 2);
+    QVERIFY2(catcher.texts.last() != QStringLiteral("保存完成") && catcher.texts.last().contains(QStringLiteral("金卡")),
+             qPrintable(catcher.texts.last()));
+    QCOMPARE(priceRows(*app.db), before);
+    QCOMPARE(d->heldChanges(), 2);
     delete w;
 }
 

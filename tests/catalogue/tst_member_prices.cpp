@@ -37,6 +37,7 @@ private slots:
     void rebuild();
     void rebuildFailureLeavesPricesAsTheyWere();
     void saveWritesEveryEditTogether();
+    void saveRefusesAnEditWhoseRowIsGone();
     void saveRefusesAPriceThatIsNotANumber();
     void ofItemListsTheItemsPrices();
 };
@@ -105,12 +106,50 @@ void Tst_MemberPrices::saveWritesEveryEditTogether()
     const QList<MemberPrice> prices = MemberPrices::ofItem(*db, QStringLiteral("001"));
     QCOMPARE(prices.size(), 2);
 
-    MemberPrices::save(*db, {{prices[0].id, prices[0].memberClass, QStringLiteral("8.8")},
-                             {prices[1].id, prices[1].memberClass, QStringLiteral(" 9 ")}});
+    const QString code = QStringLiteral("001");
+    MemberPrices::save(*db, {{code, prices[0].memberClass, QStringLiteral("8.8")},
+                             {code, prices[1].memberClass, QStringLiteral(" 9 ")}});
     QCOMPARE(priceRows(*db), (QStringList{QStringLiteral("001|金卡|8.8"), QStringLiteral("001|银卡|9")}));
 
     MemberPrices::save(*db, {}); // nothing held: nothing written
     QCOMPARE(priceRows(*db), (QStringList{QStringLiteral("001|金卡|8.8"), QStringLiteral("001|银卡|9")}));
+
+    // Saving the item rebuilds its prices as new rows: an edit made before
+    // still finds its row by item and class.
+    MemberPrices::rebuild(*db, code, Money::parse(QStringLiteral("10")));
+    QVERIFY(MemberPrices::ofItem(*db, code).at(0).id != prices[0].id);
+    MemberPrices::save(*db, {{code, QStringLiteral("银卡"), QStringLiteral("7")}});
+    QCOMPARE(priceRows(*db), (QStringList{QStringLiteral("001|金卡|10"), QStringLiteral("001|银卡|7")}));
+}
+
+void Tst_MemberPrices::saveRefusesAnEditWhoseRowIsGone()
+{
+    QFETCH_GLOBAL(QString, engine);
+    auto db = TestDb::fresh(engine);
+    addClasses(*db, {QStringLiteral("金卡"), QStringLiteral("银卡")});
+    MemberPrices::rebuild(*db, QStringLiteral("001"), Money::parse(QStringLiteral("10")));
+    MemberPrices::rebuild(*db, QStringLiteral("002"), Money::parse(QStringLiteral("20")));
+    const QStringList before = priceRows(*db);
+
+    // A class without a price for the item, or an item without prices: the
+    // update changes no row, so nothing at all is written.
+    const QList<QList<MemberPriceEdit>> cases{
+        {{QStringLiteral("001"), QStringLiteral("金卡"), QStringLiteral("8")},
+         {QStringLiteral("001"), QStringLiteral("铜卡"), QStringLiteral("9")}},
+        {{QStringLiteral("001"), QStringLiteral("金卡"), QStringLiteral("8")},
+         {QStringLiteral("003"), QStringLiteral("金卡"), QStringLiteral("9")}},
+    };
+    for (const QList<MemberPriceEdit> &edits : cases) {
+        try {
+            MemberPrices::save(*db, edits);
+            QFAIL("an edit that changed no row was taken as saved");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(edits.at(1).code) && e.message().contains(edits.at(1).memberClass)
+                         && e.message().contains(QStringLiteral("未保存")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(priceRows(*db), before);
+    }
 }
 
 void Tst_MemberPrices::saveRefusesAPriceThatIsNotANumber()
@@ -123,8 +162,8 @@ void Tst_MemberPrices::saveRefusesAPriceThatIsNotANumber()
 
     for (const QString &bad : {QStringLiteral("abc"), QString(), QStringLiteral("1,5")}) {
         try {
-            MemberPrices::save(*db, {{prices[0].id, prices[0].memberClass, QStringLiteral("8")},
-                                     {prices[1].id, prices[1].memberClass, bad}});
+            MemberPrices::save(*db, {{QStringLiteral("001"), prices[0].memberClass, QStringLiteral("8")},
+                                     {QStringLiteral("001"), prices[1].memberClass, bad}});
             QFAIL("a price that is not a number was accepted");
         } catch (const DbError &e) {
             QVERIFY2(e.message().contains(QStringLiteral("银卡")) && e.message().contains(QStringLiteral("不是有效的数字")),
