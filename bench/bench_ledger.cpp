@@ -4,7 +4,6 @@
 //   build/bench/bench_ledger [rows] [sqlite|postgres]
 //
 // PostgreSQL uses the MEMBERCARD_TEST_PG_* variables of the test command.
-#include "app/config.h"
 #include "db/database.h"
 #include "db/money.h"
 #include "db/sql.h"
@@ -24,7 +23,7 @@ int main(int argc, char *argv[])
     const QString engine = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("sqlite");
 
     QTemporaryDir dir;
-    Config c;
+    ConnectionSettings c;
     if (engine == QLatin1String("postgres")) {
         c.driver = QStringLiteral("PSQL");
         c.serverName = qEnvironmentVariable("MEMBERCARD_TEST_PG_HOST", QStringLiteral("127.0.0.1")) + QLatin1Char(':')
@@ -48,12 +47,12 @@ int main(int argc, char *argv[])
         QSqlQuery q(db.sql());
         q.prepare(QStringLiteral("insert into m_memproxf(m_memid, m_proid, m_count, m_dj, m_je, m_xfrq) values (?, '001', 1, ?, ?, ?)"));
         for (int i = 0; i < rows; ++i) {
-            const Money amount = Money::fromUnits(qint64(1000 + (i * 7919) % 990000)); // 0.1 .. 99.1
+            const Money amount = Money::fromUnits(1000 + (qint64(i) * 7919) % 990000); // 0.1 .. 99.1
             expected += amount;
             q.addBindValue(QString::number(100000 + i % 5000));
             q.addBindValue(amount.toSql());
             q.addBindValue(amount.toSql());
-            q.addBindValue(QDate(2026, 1, 1).addDays(i % 365));
+            q.addBindValue(db.dialect().bindValue(QDate(2026, 1, 1).addDays(i % 365)));
             q.exec();
         }
         tx.commit();
@@ -61,7 +60,7 @@ int main(int argc, char *argv[])
     out << engine << ": inserted " << rows << " ledger rows in " << t.elapsed() << " ms\n";
 
     t.restart();
-    const QVariant total = Sql::scalar(db, QStringLiteral("select ") + db.dialect().money(QStringLiteral("sum(m_je)"))
+    const QVariant total = Sql::scalar(db, QStringLiteral("select ") + db.dialect().moneySum(QStringLiteral("m_je"))
                                                + QStringLiteral(" from m_memproxf"));
     out << "exact total " << Money::fromVariant(total).toString() << " (expected " << expected.toString() << ") in "
         << t.elapsed() << " ms\n";

@@ -142,7 +142,7 @@ double clientMsPerTransaction(const QString &engine, const QString &dbName, int 
 
 int worker(const QString &file, int transactions)
 {
-    Config c;
+    ConnectionSettings c;
     c.driver = QStringLiteral("SQLITE");
     c.database = file;
     Database db(c);

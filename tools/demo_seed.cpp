@@ -6,7 +6,7 @@
 #include "app/config.h"
 #include "db/database.h"
 #include "db/db_error.h"
-#include "db/demo_data.h"
+#include "app/demo_data.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

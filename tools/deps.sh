@@ -9,7 +9,7 @@ packages=(
   qt6-multimedia-dev libxlsxwriter-dev libpcsclite-dev pcscd
   libgl-dev fonts-noto-cjk
   qt6-translations-l10n
-  postgresql postgresql-client
+  postgresql postgresql-client sqlite3
   dpkg-dev file desktop-file-utils
   libpcsclite1 vsmartcard-vpcd python3-virtualsmartcard
 )

@@ -36,12 +36,6 @@ cd "$here/build"
 status=0
 ctest --output-on-failure -j2 "$@" || status=$?
 
-# Test functions passed per engine, from the QtTest output ctest kept.
-log=Testing/Temporary/LastTest.log
-if [ -f "$log" ]; then
-  for engine in sqlite postgres; do
-    n=$(grep -cE "^PASS   : .*\(${engine}[:)]" "$log" || true)
-    echo "${engine}: ${n} test functions passed"
-  done
-fi
+# Test functions passed per engine; an engine with none fails the run.
+bash "$here/tools/engine_counts.sh" Testing/Temporary/LastTest.log sqlite postgres || [ "$status" -ne 0 ] || status=1
 exit $status

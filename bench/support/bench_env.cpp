@@ -71,7 +71,7 @@ QStringList pgArgs(const QString &name)
 
 std::unique_ptr<Database> open(const QString &engine, const QString &name, const QString &connection)
 {
-    Config c;
+    ConnectionSettings c;
     if (engine == QLatin1String("postgres")) {
         createPgDatabase(name);
         c.driver = QStringLiteral("PSQL");

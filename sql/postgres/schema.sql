@@ -432,7 +432,9 @@ CREATE TABLE m_schema_version (
 
 -- ---------------------------------------------------------------------------
 -- Indexes. Card and prefix lookups are written as ranges (col >= ? and col < ?),
--- which a plain index serves on both engines.
+-- which a plain index serves on both engines (binary order: SQLite's default
+-- collation, a PostgreSQL database created with the C or C.UTF-8 collation).
+-- Days are compared as half-open ranges (col >= day and col < next day).
 -- ---------------------------------------------------------------------------
 
 CREATE UNIQUE INDEX ux_m_memmsg_m_id ON m_memmsg (m_id);
@@ -441,6 +443,8 @@ CREATE INDEX ix_m_memmsg_m_dqrq ON m_memmsg (m_dqrq);
 CREATE INDEX ix_m_memmsg_m_class ON m_memmsg (m_class);
 CREATE INDEX ix_m_memmsg_m_name ON m_memmsg (m_name);
 CREATE INDEX ix_m_memmsg_m_mobile ON m_memmsg (m_mobile);
+-- Birthday by month and day: the expression of Dialect::monthDayOf("m_birthday").
+CREATE INDEX ix_m_memmsg_birthday_md ON m_memmsg ((extract(month from m_birthday) * 100 + extract(day from m_birthday)));
 
 CREATE INDEX ix_m_proclass_m_jp ON m_proclass (m_jp);
 CREATE INDEX ix_m_promsg_m_jp ON m_promsg (m_jp);
@@ -469,6 +473,24 @@ CREATE INDEX ix_m_memsxf_m_id_m_xfrq ON m_memsxf (m_id, m_xfrq);
 CREATE INDEX ix_m_memck_m_id_m_ckrq ON m_memck (m_id, m_ckrq);
 CREATE INDEX ix_m_memqk_m_id_m_qkrq ON m_memqk (m_id, m_qkrq);
 CREATE INDEX ix_m_djcz_m_id_m_zssj ON m_djcz (m_id, m_zssj);
+-- Ledgers by day alone ("all cards, last month") and by operator and day.
+CREATE INDEX ix_m_memproxf_m_xfrq ON m_memproxf (m_xfrq);
+CREATE INDEX ix_m_memproxf_m_czy_m_xfrq ON m_memproxf (m_czy, m_xfrq);
+CREATE INDEX ix_m_memxfexf_m_xfrq ON m_memxfexf (m_xfrq);
+CREATE INDEX ix_m_memxfexf_m_czy_m_xfrq ON m_memxfexf (m_czy, m_xfrq);
+CREATE INDEX ix_m_memjfxf_m_xfrq ON m_memjfxf (m_xfrq);
+CREATE INDEX ix_m_memjfxf_m_czy_m_xfrq ON m_memjfxf (m_czy, m_xfrq);
+CREATE INDEX ix_m_memzsxf_m_zsrq ON m_memzsxf (m_zsrq);
+CREATE INDEX ix_m_memzsxf_m_czy_m_zsrq ON m_memzsxf (m_czy, m_zsrq);
+CREATE INDEX ix_m_memxfjzb_m_czy_m_jsrq ON m_memxfjzb (m_czy, m_jsrq);
+CREATE INDEX ix_m_memsxf_m_xfrq ON m_memsxf (m_xfrq);
+CREATE INDEX ix_m_memsxf_m_czy_m_xfrq ON m_memsxf (m_czy, m_xfrq);
+CREATE INDEX ix_m_memck_m_ckrq ON m_memck (m_ckrq);
+CREATE INDEX ix_m_memck_m_czy_m_ckrq ON m_memck (m_czy, m_ckrq);
+CREATE INDEX ix_m_memqk_m_qkrq ON m_memqk (m_qkrq);
+CREATE INDEX ix_m_memqk_m_czy_m_qkrq ON m_memqk (m_czy, m_qkrq);
+CREATE INDEX ix_m_djcz_m_zssj ON m_djcz (m_zssj);
+CREATE INDEX ix_m_djcz_m_czy_m_zssj ON m_djcz (m_czy, m_zssj);
 
 -- ---------------------------------------------------------------------------
 -- Views

@@ -1,19 +1,16 @@
 #pragma once
 
+#include "db/connection_settings.h"
+
 #include <QString>
 #include <QStringList>
 
 // The values read from orva.ini, section ORVA. Read once at start-up and never
 // written back. The file beside the executable counts when it is there;
 // otherwise, for an installed program, /etc/membercard/orva.ini; otherwise
-// the defaults below.
-struct Config {
-    QString serverName = QStringLiteral("127.0.0.1");
-    QString logPass;
-    QString logId = QStringLiteral("SA");
-    QString database = QStringLiteral("demo");
-    QString backpath;
-    QString driver = QStringLiteral("SQLITE");   // SQLITE or PSQL
+// the defaults. The connection values (Driver, ServerName, LogId, LogPass,
+// Database, backpath) are the ConnectionSettings the database layer opens.
+struct Config : ConnectionSettings {
     QString cardReader = QStringLiteral("PCSC"); // PCSC, KEYBOARD or NONE
 
     // Reads an ini file: section and key names match without regard to case;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 
 QString defaultDataFolder()
@@ -19,19 +20,15 @@ QString defaultDataFolder()
     return QDir(dir).filePath(QStringLiteral("membercard"));
 }
 
-Database::Database(const Config &config, const QString &connectionName)
-    : config_(config), connectionName_(connectionName), dialect_(Dialect::forDriver(config.driver))
+Database::Database(const ConnectionSettings &settings, const QString &connectionName)
+    : config_(settings), connectionName_(connectionName), dialect_(Dialect::forDriver(settings.driver))
 {
     QSqlDatabase::addDatabase(dialect_->qtDriver(), connectionName_);
 }
 
 Database::~Database()
 {
-    {
-        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-        if (db.isOpen())
-            db.close();
-    }
+    close();
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
@@ -48,9 +45,44 @@ bool Database::isOpen() const
 void Database::close()
 {
     QSqlDatabase db = sql();
-    if (db.isOpen())
+    if (db.isOpen()) {
+        if (depth_ == 0)
+            dialect_->beforeClose(db);
         db.close();
+    }
     depth_ = 0;
+    prepared_.clear();
+}
+
+bool Database::execPlain(const QString &statement, QSqlError *error)
+{
+    QSqlQuery q(sql());
+    ++roundTrips_;
+    if (q.exec(statement))
+        return true;
+    if (error)
+        *error = q.lastError();
+    return false;
+}
+
+void Database::beginTransaction()
+{
+    // SQLite: BEGIN IMMEDIATE takes the write lock now (waiting for it under
+    // the busy timeout), so a transaction that reads before it writes cannot
+    // fail later with "database is locked" because another program wrote.
+    QSqlError err;
+    if (!execPlain(dialect_->beginStatement(), &err))
+        throw DbError(QStringLiteral("无法开始数据库事务"), err);
+}
+
+bool Database::commitTransaction(QSqlError *error)
+{
+    return execPlain(QStringLiteral("COMMIT"), error);
+}
+
+void Database::rollbackTransaction()
+{
+    execPlain(QStringLiteral("ROLLBACK"));
 }
 
 QString Database::sqliteFile() const

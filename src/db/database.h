@@ -1,11 +1,19 @@
 #pragma once
 
-#include "app/config.h"
+#include "db/connection_settings.h"
 #include "db/dialect.h"
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 #include <memory>
+
+class Database;
+namespace Sql {
+QSqlQuery exec(const Database &db, const QString &statement, const QVariantList &values);
+}
 
 // The one database connection of the process. Every window and every domain
 // operation works on it; the login window closes and reopens it.
@@ -13,20 +21,24 @@ class Database {
 public:
     static constexpr const char *kConnectionName = "membercard";
 
-    explicit Database(const Config &config, const QString &connectionName = QLatin1String(kConnectionName));
+    explicit Database(const ConnectionSettings &settings, const QString &connectionName = QLatin1String(kConnectionName));
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
     // Closes the connection if it is open, then opens it with the values read at
-    // start-up, and creates the schema on an empty database. Throws DbError.
+    // start-up, and creates the schema on an empty database (or brings an older
+    // one up to date). Throws DbError.
     void reopen();
+    // Closes the connection (SQLite: after PRAGMA optimize keeps the planner's
+    // statistics current) and forgets the statements prepared on it.
     void close();
     bool isOpen() const;
 
     QSqlDatabase sql() const;
     const Dialect &dialect() const { return *dialect_; }
-    const Config &config() const { return config_; }
+    // The values the connection was made with.
+    const ConnectionSettings &config() const { return config_; }
 
     // Name of the database as the operator knows it ("demo"), used in backup names.
     QString databaseName() const;
@@ -36,12 +48,35 @@ public:
     // Transaction nesting: the outermost Transaction really begins and commits.
     int transactionDepth() const { return depth_; }
 
+    // Statements this connection has sent to the engine through the statement
+    // layer (Sql::exec and friends, Transaction's begin, commit and rollback).
+    // On PostgreSQL each is one network round trip: a bound statement costs one
+    // once it is prepared (two the first time), a transaction of n statements
+    // n + 2. For tests and benchmarks.
+    qint64 roundTrips() const { return roundTrips_; }
+    // Statements kept prepared on this connection (PostgreSQL; 0 on SQLite). A
+    // statement text built with varying content would prepare a new statement
+    // each time: past kMaxPreparedStatements the connection forgets them all.
+    int preparedStatements() const { return int(prepared_.size()); }
+    static constexpr int kMaxPreparedStatements = 500;
+
 private:
     friend class Transaction;
-    Config config_;
+    friend QSqlQuery Sql::exec(const Database &db, const QString &statement, const QVariantList &values);
+
+    void beginTransaction();
+    bool commitTransaction(QSqlError *error);
+    void rollbackTransaction();
+    bool execPlain(const QString &statement, QSqlError *error = nullptr);
+
+    ConnectionSettings config_;
     QString connectionName_;
     std::unique_ptr<Dialect> dialect_;
     int depth_ = 0;
+    // Statement text → name of the server-side prepared statement (PostgreSQL).
+    mutable QHash<QString, QString> prepared_;
+    mutable int nextStatement_ = 0;
+    mutable qint64 roundTrips_ = 0;
 };
 
 // Folder in which an embedded database named without a path is kept.

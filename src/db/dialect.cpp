@@ -12,6 +12,11 @@
 
 namespace {
 
+QString dateTimeText(const QDateTime &dt)
+{
+    return dt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 class SqliteDialect final : public Dialect {
 public:
     Engine engine() const override { return Engine::Sqlite; }
@@ -31,12 +36,52 @@ public:
     void configureConnection(QSqlDatabase &db) const override
     {
         Sql::exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-        Sql::exec(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // A committed deposit must survive a power failure: NORMAL in WAL mode
+        // may lose the last commits.
+        Sql::exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
+    }
+
+    void beforeClose(QSqlDatabase &db) const override
+    {
+        // Keeps the planner's statistics current, as SQLite recommends for a
+        // connection that is about to close; bounded so that it stays quick.
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA analysis_limit=400"));
+        q.exec(QStringLiteral("PRAGMA optimize"));
+    }
+
+    QString beginStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+
+    QVariant bindValue(const QVariant &value) const override
+    {
+        if (value.isNull())
+            return value;
+        switch (value.typeId()) {
+        case QMetaType::QDate:
+            return value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+        case QMetaType::QDateTime:
+            return dateTimeText(value.toDateTime());
+        default:
+            return value;
+        }
     }
 
     QString money(const QString &expression) const override
     {
         return QStringLiteral("round(%1, 4)").arg(expression);
+    }
+    QString moneyAtLeast(const QString &column) const override
+    {
+        return QStringLiteral("round(%1, 4) >= round(?, 4)").arg(column);
+    }
+    QString moneySum(const QString &expression) const override
+    {
+        // Adds whole ten-thousandths as 64-bit integers: exact for any number of rows.
+        return QStringLiteral("(sum(cast(round((%1) * 10000) as integer)) / 10000.0)").arg(expression);
+    }
+    QString monthDayOf(const QString &column) const override
+    {
+        return QStringLiteral("cast(strftime('%m%d', %1) as integer)").arg(column);
     }
     QString forUpdate() const override { return QString(); }
     QString tableName(const QString &name) const override { return name; }
@@ -84,7 +129,29 @@ public:
         Sql::exec(db, QStringLiteral("SET client_min_messages TO warning"));
     }
 
+    // The server keeps its statistics itself (autovacuum, on by default).
+    void beforeClose(QSqlDatabase &) const override {}
+
+    QString beginStatement() const override { return QStringLiteral("BEGIN"); }
+
+    QVariant bindValue(const QVariant &value) const override
+    {
+        // Qt would send a QDateTime as a UTC time with zone, which the server
+        // turns into its own zone's wall-clock time; the columns hold the
+        // workstation's wall-clock time, as on SQLite.
+        if (!value.isNull() && value.typeId() == QMetaType::QDateTime)
+            return dateTimeText(value.toDateTime());
+        return value;
+    }
+
     QString money(const QString &expression) const override { return expression; }
+    QString moneyAtLeast(const QString &column) const override { return QStringLiteral("%1 >= ?").arg(column); }
+    QString moneySum(const QString &expression) const override { return QStringLiteral("sum(%1)").arg(expression); }
+    QString monthDayOf(const QString &column) const override
+    {
+        // extract() on a date is immutable, so it can be indexed (to_char cannot).
+        return QStringLiteral("(extract(month from %1) * 100 + extract(day from %1))").arg(column);
+    }
     QString forUpdate() const override { return QStringLiteral(" for update"); }
     QString tableName(const QString &name) const override { return name.toLower(); }
 

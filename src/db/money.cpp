@@ -1,6 +1,7 @@
 #include "db/money.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 
 Money Money::fromDouble(double value)
@@ -40,9 +41,9 @@ std::optional<Money> Money::parse(const QString &text)
     bool roundUp = false;
     for (; i < t.size() && t[i].isDigit(); ++i) {
         digits = true;
-        if (whole > (qint64(1) << 50))
-            return std::nullopt;
         whole = whole * 10 + t[i].digitValue();
+        if (whole > kMaxWhole) // more than the columns hold; also keeps the sum below 64 bits
+            return std::nullopt;
     }
     if (i < t.size() && t[i] == QLatin1Char('.')) {
         ++i;
@@ -64,15 +65,24 @@ std::optional<Money> Money::parse(const QString &text)
             return std::nullopt;
         for (int k = std::min(fracDigits, 4); k < 4; ++k)
             frac *= 10;
-        qint64 units = whole * kScale + frac + (roundUp ? 1 : 0);
+        const qint64 units = whole * kScale + frac + (roundUp ? 1 : 0);
+        if (units > kMaxUnits)
+            return std::nullopt;
         return fromUnits(negative ? -units : units);
     }
-    // Anything else the C locale reads as a finite number (exponent form).
+    // Otherwise only the exponent form ("1e3", "2.5E-1"): no group separators,
+    // no words such as "inf".
+    static const QRegularExpression exponentForm(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)[eE][+-]?\\d+$"));
+    if (!exponentForm.match(t).hasMatch())
+        return std::nullopt;
     bool ok = false;
     const double d = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(d) || std::fabs(d) > 1e14)
+    if (!ok || !std::isfinite(d) || std::fabs(d) >= double(kMaxWhole + 1))
         return std::nullopt;
-    return fromDouble(d);
+    const Money m = fromDouble(d);
+    if (m.units_ > kMaxUnits || m.units_ < -kMaxUnits)
+        return std::nullopt;
+    return m.units_ == 0 ? Money() : m;
 }
 
 QString Money::toString() const

@@ -11,12 +11,21 @@
 class Money {
 public:
     static constexpr qint64 kScale = 10000;
+    // The largest amount the program takes: 11 digits before the point, 4 after
+    // (99,999,999,999.9999). Every such amount is exact in both engines' money
+    // columns (numeric(19,4), and a REAL on SQLite: a double is exact to 0.0001
+    // only below 2^53 ten-thousandths, about 900 billion), and sums of them stay
+    // far inside the 64 bits of Money.
+    static constexpr qint64 kMaxWhole = 99'999'999'999;
+    static constexpr qint64 kMaxUnits = kMaxWhole * kScale + (kScale - 1);
 
     constexpr Money() = default;
     static constexpr Money fromUnits(qint64 units) { Money m; m.units_ = units; return m; }
     static Money fromDouble(double value);
     static Money fromVariant(const QVariant &value); // null → 0
-    // "12.5", " 3 ", "-0.01", "1e3" → exact amount; empty or not a number → nullopt.
+    // "12.5", " 3 ", "-0.01", "1e3" → exact amount (a fifth decimal rounds half
+    // away from zero, "-0" is 0); empty, not a number, or beyond what a money
+    // column holds exactly (more than 11 digits before the point) → nullopt.
     static std::optional<Money> parse(const QString &text);
 
     qint64 units() const { return units_; }

@@ -51,13 +51,27 @@ QStringList businessTables()
             QStringLiteral("m_memqk"),        QStringLiteral("m_djcz")};
 }
 
-QString script(const Dialect &dialect)
+namespace {
+
+QString resource(const QString &path)
 {
     initResources();
-    QFile f(dialect.schemaResource());
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("找不到数据库结构文件 %1").arg(f.fileName()));
     return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+QString script(const Dialect &dialect)
+{
+    return resource(dialect.schemaResource());
+}
+
+QString migrationScript(const Dialect &dialect, int toVersion)
+{
+    return resource(QStringLiteral(":/sql/%1/migrate_%2.sql").arg(dialect.name()).arg(toVersion));
 }
 
 int version(Database &db)
@@ -69,18 +83,29 @@ int version(Database &db)
 
 void ensure(Database &db)
 {
+    if (version(db) >= kVersion)
+        return;
+    // One transaction; a second workstation starting at the same time waits for
+    // it (SQLite: the write lock; PostgreSQL: the version table's lock) and then
+    // finds the work done.
+    Transaction tx(db);
+    if (db.dialect().engine() == Dialect::Engine::Postgres
+        && db.sql().tables().contains(QStringLiteral("m_schema_version"), Qt::CaseInsensitive))
+        Sql::exec(db, QStringLiteral("lock table m_schema_version in exclusive mode"));
     const int current = version(db);
     if (current >= kVersion)
         return;
-    if (current != 0)
-        throw DbError(QStringLiteral("数据库版本 %1 无法升级").arg(current));
-
-    const QStringList stmts = statements(script(db.dialect()));
-
-    Transaction tx(db);
-    for (const QString &s : stmts)
-        Sql::exec(db, s);
-    Sql::exec(db, QStringLiteral("insert into m_schema_version(version) values (?)"), {kVersion});
+    if (current == 0) {
+        for (const QString &s : statements(script(db.dialect())))
+            Sql::exec(db, s);
+        Sql::exec(db, QStringLiteral("insert into m_schema_version(version) values (?)"), {kVersion});
+    } else {
+        for (int v = current + 1; v <= kVersion; ++v) {
+            for (const QString &s : statements(migrationScript(db.dialect(), v)))
+                Sql::exec(db, s);
+            Sql::exec(db, QStringLiteral("insert into m_schema_version(version) values (?)"), {v});
+        }
+    }
     tx.commit();
 }
 

@@ -10,8 +10,16 @@ class Database;
 
 // Statement helpers: every value is bound, every failure throws DbError with
 // the database's own text.
+//
+// exec(Database, ...) is the statement layer of the program: values go through
+// Dialect::bindValue (dates and times in one form), and on PostgreSQL every
+// bound statement text is prepared once per connection and then costs one
+// round trip (Database::roundTrips() counts them). The returned query is the
+// caller's alone; several may be read at once.
 namespace Sql {
 
+// A query on a bare connection, as Qt runs it (no preparing, no date forms):
+// for connection set-up and test fixtures only.
 QSqlQuery exec(const QSqlDatabase &db, const QString &statement, const QVariantList &values = {});
 QSqlQuery exec(const Database &db, const QString &statement, const QVariantList &values = {});
 

@@ -3,15 +3,15 @@
 #include "db/database.h"
 #include "db/db_error.h"
 
+#include <QSqlError>
+
 thread_local bool Transaction::innerFailed_ = false;
 
 Transaction::Transaction(Database &db) : db_(db), outer_(db.depth_ == 0)
 {
     if (outer_) {
         innerFailed_ = false;
-        QSqlDatabase sql = db_.sql();
-        if (!sql.transaction())
-            throw DbError(QStringLiteral("无法开始数据库事务"), sql.lastError());
+        db_.beginTransaction();
     }
     ++db_.depth_;
 }
@@ -22,7 +22,7 @@ Transaction::~Transaction()
         return;
     --db_.depth_;
     if (outer_) {
-        db_.sql().rollback();
+        db_.rollbackTransaction();
         innerFailed_ = false;
     } else {
         innerFailed_ = true;
@@ -37,15 +37,14 @@ void Transaction::commit()
     --db_.depth_;
     if (!outer_)
         return;
-    QSqlDatabase sql = db_.sql();
     if (innerFailed_) {
-        sql.rollback();
+        db_.rollbackTransaction();
         innerFailed_ = false;
         throw DbError(QStringLiteral("操作未完成，数据未改变"));
     }
-    if (!sql.commit()) {
-        const QSqlError err = sql.lastError();
-        sql.rollback();
+    QSqlError err;
+    if (!db_.commitTransaction(&err)) {
+        db_.rollbackTransaction();
         throw DbError(QStringLiteral("保存失败，数据未改变"), err);
     }
 }

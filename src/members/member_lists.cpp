@@ -42,25 +42,24 @@ MemberListQuery MemberLists::expiredBy(const QDate &date)
 
 QString MemberLists::monthDayOf(const Dialect &dialect, const QString &column)
 {
-    if (dialect.engine() == Dialect::Engine::Postgres)
-        return QStringLiteral("to_char(%1, 'MM-DD')").arg(column);
-    return QStringLiteral("strftime('%m-%d', %1)").arg(column);
+    // month * 100 + day: the expression of the birthday index.
+    return dialect.monthDayOf(column);
 }
 
-QString MemberLists::monthDayKey(const QDate &date)
+int MemberLists::monthDayKey(const QDate &date)
 {
-    return date.toString(QStringLiteral("MM-dd"));
+    return date.month() * 100 + date.day();
 }
 
-QStringList MemberLists::lastWeekMonthDays(const QDate &today)
+QList<int> MemberLists::lastWeekMonthDays(const QDate &today)
 {
-    QStringList keys;
+    QList<int> keys;
     for (int back = 6; back >= 0; --back) {
         const QDate day = today.addDays(-back);
         keys << monthDayKey(day);
         // Born on 29 February: the birthday is kept on 28 February in other years.
         if (day.month() == 2 && day.day() == 28 && !QDate::isLeapYear(day.year()))
-            keys << QStringLiteral("02-29");
+            keys << 229;
     }
     return keys;
 }
@@ -80,7 +79,7 @@ MemberListQuery MemberLists::birthdays(const Dialect &dialect, BirthdayCondition
     }
     MemberListQuery q;
     QStringList marks;
-    for (const QString &key : lastWeekMonthDays(today)) {
+    for (const int key : lastWeekMonthDays(today)) {
         marks << QStringLiteral("?");
         q.values << key;
     }

@@ -60,14 +60,15 @@ public:
     static MemberListQuery birthdays(const Dialect &dialect, BirthdayCondition condition, const QString &value,
                                      const QDate &today);
 
-    // The month-day keys of the seven days ending `today` (with "02-29" beside
-    // "02-28" in a year that has no 29 February).
-    static QStringList lastWeekMonthDays(const QDate &today);
+    // The month-day keys of the seven days ending `today` (with 229 beside
+    // 228 in a year that has no 29 February).
+    static QList<int> lastWeekMonthDays(const QDate &today);
 
-    // The month-and-day of a date column as SQL, and the same key for a date:
-    // the two always change together.
+    // The month-and-day of a date column as SQL (Dialect::monthDayOf, the
+    // expression of the birthday index: month * 100 + day), and the same key
+    // for a date: the two always change together.
     static QString monthDayOf(const Dialect &dialect, const QString &column);
-    static QString monthDayKey(const QDate &date);
+    static int monthDayKey(const QDate &date);
 
     // One page of a list (all rows up to `limit` after `afterId`), in id order.
     static QList<MemberListRow> rows(Database &db, const MemberListQuery &query, qint64 afterId = 0, int limit = 1000);

@@ -224,7 +224,7 @@ private slots:
 
     void aConnectionThatFailsEndsTheApplication()
     {
-        Config bad;
+        ConnectionSettings bad;
         bad.driver = QStringLiteral("PSQL");
         bad.serverName = QStringLiteral("127.0.0.1:1");
         bad.database = QStringLiteral("nothing");

@@ -81,7 +81,7 @@ void Tst_Procedures::backupRestoresEveryRow()
     QVERIFY(csh != file && csh.contains(QLatin1String("_csh")));
 
     // Restore into a new database, as README describes, and find every row.
-    Config restored = db_->config();
+    ConnectionSettings restored = db_->config();
     if (engine == QLatin1String("sqlite")) {
         restored.database = file;
     } else {

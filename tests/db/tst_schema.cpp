@@ -4,9 +4,12 @@
 #include "db/schema.h"
 #include "db/sql.h"
 #include "db/transaction.h"
+#include "schema_description.h"
 #include "test_db.h"
 
 #include <QProcess>
+#include <QSqlDriver>
+#include <QSqlField>
 #include <QProcessEnvironment>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -91,6 +94,9 @@ private slots:
     void moneyExact_data();
     void moneyExact();
     void loadsWithEngineCli();
+    void lookupsUseIndexes_data();
+    void lookupsUseIndexes();
+    void upgradesFromVersion1();
 
 private:
     std::unique_ptr<Database> db_;
@@ -133,6 +139,7 @@ void Tst_Schema::tablesAndViews()
 
     QCOMPARE(Schema::version(*db_), Schema::kVersion);
     QCOMPARE(Sql::scalar(*db_, "select count(*) from m_schema_version").toInt(), 1);
+    QCOMPARE(Schema::kVersion, 2);
 }
 
 void Tst_Schema::columnDefaults_data()
@@ -452,7 +459,7 @@ void Tst_Schema::loadsWithEngineCli()
     const QString cli = QStandardPaths::findExecutable(QStringLiteral("psql"));
     if (cli.isEmpty())
         QSKIP("psql is not installed");
-    const Config c = TestDb::configFor(engine);
+    const ConnectionSettings c = TestDb::configFor(engine);
     const QStringList hostPort = c.serverName.split(QLatin1Char(':'));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), c.logPass);
@@ -475,6 +482,142 @@ void Tst_Schema::loadsWithEngineCli()
     QCOMPARE(loaded, QString());
     QCOMPARE(counts, expected);
     QCOMPARE(admin, QStringLiteral("admin|8888"));
+}
+
+void Tst_Schema::lookupsUseIndexes_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("where"); // with ? for the values
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("index");
+
+    // The expressions come from the dialect, as the lists will write them; the
+    // columns are named without a table alias so that they match the indexes.
+    const auto sqlite = Dialect::forDriver(QStringLiteral("SQLITE"));
+    const QDate day(2026, 10, 13);
+    const QString name = QStringLiteral("张");
+    QTest::newRow("member name") << "m_memmsg" << "m_name = ?" << QVariantList{QStringLiteral("张三")} << "ix_m_memmsg_m_name";
+    QTest::newRow("member name prefix") << "m_memmsg" << sqlite->prefixRange(QStringLiteral("m_name"))
+                                        << QVariantList{name, prefixUpperBound(name)} << "ix_m_memmsg_m_name";
+    QTest::newRow("card prefix") << "m_memmsg" << sqlite->prefixRange(QStringLiteral("m_id"))
+                                 << QVariantList{QStringLiteral("1000"), prefixUpperBound(QStringLiteral("1000"))} << "ux_m_memmsg_m_id";
+    QTest::newRow("mobile") << "m_memmsg" << "m_mobile = ?" << QVariantList{QStringLiteral("13800000000")} << "ix_m_memmsg_m_mobile";
+    QTest::newRow("ID number") << "m_memmsg" << "m_sfz = ?" << QVariantList{QStringLiteral("110101")} << "ix_m_memmsg_m_sfz";
+    QTest::newRow("expiry") << "m_memmsg" << sqlite->dayRange(QStringLiteral("m_dqrq")) << Dialect::dayRangeValues(day) << "ix_m_memmsg_m_dqrq";
+    QTest::newRow("birthday month and day") << "m_memmsg" << QStringLiteral("{md} between ? and ?") << QVariantList{1007, 1013}
+                                            << "ix_m_memmsg_birthday_md";
+    const QList<QPair<const char *, const char *>> ledgers{{"m_memproxf", "m_xfrq"}, {"m_memxfexf", "m_xfrq"}, {"m_memjfxf", "m_xfrq"},
+                                                          {"m_memzsxf", "m_zsrq"}, {"m_memxfjzb", "m_jsrq"}, {"m_memsxf", "m_xfrq"},
+                                                          {"m_memck", "m_ckrq"},   {"m_memqk", "m_qkrq"},    {"m_djcz", "m_zssj"}};
+    for (const auto &[table, date] : ledgers) {
+        const QString t = QString::fromLatin1(table), d = QString::fromLatin1(date);
+        QTest::addRow("%s by day", table) << t << sqlite->dayRange(d) << Dialect::dayRangeValues(day.addMonths(-1), day)
+                                          << QStringLiteral("ix_%1_%2").arg(t, d);
+        QTest::addRow("%s by operator", table) << t << QStringLiteral("m_czy = ?") << QVariantList{QStringLiteral("admin")}
+                                               << QStringLiteral("ix_%1_m_czy_%2").arg(t, d);
+    }
+}
+
+void Tst_Schema::lookupsUseIndexes()
+{
+    QFETCH_GLOBAL(QString, engine);
+    QFETCH(QString, table);
+    QFETCH(QString, where);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, index);
+
+    where.replace(QStringLiteral("{md}"), db_->dialect().monthDayOf(QStringLiteral("m_birthday")));
+    // EXPLAIN takes no parameters on PostgreSQL: the test's constants are
+    // written into the text in the driver's literal form.
+    QString statement = QStringLiteral("select id from %1 where %2").arg(table, where);
+    for (const QVariant &raw : values) {
+        const QVariant v = db_->dialect().bindValue(raw);
+        QSqlField f(QString(), v.metaType());
+        f.setValue(v);
+        statement.replace(statement.indexOf(QLatin1Char('?')), 1, db_->sql().driver()->formatValue(f));
+    }
+    QString plan;
+    if (engine == QLatin1String("sqlite")) {
+        QSqlQuery q = Sql::exec(*db_, QStringLiteral("explain query plan ") + statement);
+        while (q.next())
+            plan += Sql::field(q, QStringLiteral("detail")).toString() + QLatin1Char('\n');
+    } else {
+        // An empty table is read whole when that is cheaper; forbid it to see
+        // whether an index can serve the lookup at all.
+        Sql::exec(*db_, QStringLiteral("set enable_seqscan = off"));
+        QSqlQuery q = Sql::exec(*db_, QStringLiteral("explain ") + statement);
+        while (q.next())
+            plan += q.value(0).toString() + QLatin1Char('\n');
+        Sql::exec(*db_, QStringLiteral("reset enable_seqscan"));
+    }
+    QVERIFY2(plan.contains(index + QLatin1Char(' ')) || plan.contains(index + QLatin1Char('\n')),
+             qPrintable(statement + QStringLiteral("\n") + plan));
+}
+
+void Tst_Schema::upgradesFromVersion1()
+{
+    QFETCH_GLOBAL(QString, engine);
+    const bool sqlite = engine == QLatin1String("sqlite");
+    const QStringList fresh = describeSchema(*db_);
+
+    // Put the database back to what version 1 created, with rows it wrote.
+    QSqlDatabase raw = db_->sql();
+    if (sqlite) {
+        QSqlQuery objects = Sql::exec(raw, QStringLiteral("select type, name from sqlite_master where type in ('view', 'table') "
+                                                          "and name not like 'sqlite_%' order by type desc"));
+        QStringList drops;
+        while (objects.next())
+            drops << QStringLiteral("drop %1 %2").arg(objects.value(0).toString(), objects.value(1).toString());
+        objects.finish();
+        for (const QString &d : drops)
+            Sql::exec(raw, d);
+        Sql::exec(raw, QStringLiteral("delete from sqlite_sequence"));
+    } else {
+        Sql::exec(raw, QStringLiteral("drop schema public cascade"));
+        Sql::exec(raw, QStringLiteral("create schema public"));
+    }
+    QFile v1(QStringLiteral(MEMBERCARD_SOURCE_DIR "/tests/db/schema_v1/%1.sql").arg(engine));
+    QVERIFY(v1.open(QIODevice::ReadOnly));
+    for (const QString &s : Schema::statements(QString::fromUtf8(v1.readAll())))
+        Sql::exec(raw, s);
+    Sql::exec(raw, QStringLiteral("insert into m_schema_version(version) values (1)"));
+    // Dates as version 1 wrote them on SQLite: Qt's forms and the old default.
+    const QStringList oldForms = sqlite ? QStringList{"2026-10-13T00:00:00.000", "2026-10-13", "2026-10-13 08:30:00"}
+                                        : QStringList{"2026-10-13 00:00:00", "2026-10-13", "2026-10-13 08:30:00"};
+    for (int i = 0; i < oldForms.size(); ++i) {
+        Sql::exec(raw, QStringLiteral("insert into m_memck(m_id, m_ckrq) values (?, ?)"), {QStringLiteral("K%1").arg(i), oldForms[i]});
+        Sql::exec(raw, QStringLiteral("insert into m_memsxf(m_id, m_xfrq) values (?, ?)"), {QStringLiteral("K%1").arg(i), oldForms[i]});
+    }
+    Sql::exec(raw, QStringLiteral("insert into m_memmsg(m_id, m_birthday) values (?, ?)"), {QStringLiteral("K0"), QStringLiteral("1990-02-28")});
+    Sql::exec(raw, QStringLiteral("delete from m_memsxf where m_id = ?"), {QStringLiteral("K2")}); // the highest id
+    QCOMPARE(Schema::version(*db_), 1);
+
+    db_->reopen(); // the program opening an old database upgrades it
+
+    QCOMPARE(Schema::version(*db_), Schema::kVersion);
+    const QStringList upgraded = describeSchema(*db_);
+    QVERIFY2(upgraded == fresh, qPrintable(schemaDifference(upgraded, QStringLiteral("upgraded"), fresh, QStringLiteral("fresh"))));
+
+    // Every old row is found by its day, and comes back in the one form.
+    const QDate day(2026, 10, 13);
+    QCOMPARE(Sql::scalar(*db_, QStringLiteral("select count(*) from m_memck where %1").arg(db_->dialect().dayRange(QStringLiteral("m_ckrq"))),
+                         Dialect::dayRangeValues(day))
+                 .toInt(),
+             3);
+    QCOMPARE(Sql::scalar(*db_, QStringLiteral("select count(*) from m_memck where m_ckrq = ?"), {day}).toInt(), 2);
+    QCOMPARE(Sql::scalar(*db_, QStringLiteral("select m_birthday from m_memmsg where m_id = ?"), {QStringLiteral("K0")}).toDate(),
+             QDate(1990, 2, 28));
+    if (sqlite) {
+        QCOMPARE(Sql::scalar(*db_, QStringLiteral("select group_concat(m_ckrq, '|') from (select m_ckrq from m_memck order by id)")).toString(),
+                 QStringLiteral("2026-10-13 00:00:00|2026-10-13 00:00:00|2026-10-13 08:30:00"));
+        QCOMPARE(Sql::scalar(*db_, QStringLiteral("select m_birthday from m_memmsg")).toString(), QStringLiteral("1990-02-28 00:00:00"));
+    }
+    // The rebuilt fee ledger keeps its rows and does not hand out a used id again.
+    QCOMPARE(Sql::scalar(*db_, QStringLiteral("select count(*) from m_memsxf")).toInt(), 2);
+    const QVariant id = Sql::scalar(*db_, QStringLiteral("insert into m_memsxf(m_id) values (?) returning id"), {QStringLiteral("new")});
+    QCOMPARE(id.toInt(), 4);
+    QCOMPARE(Sql::scalar(*db_, QStringLiteral("select m_xfrq from m_memsxf where id = ?"), {id}).toDateTime(),
+             Dialect::dayStart(QDate::currentDate()));
 }
 
 QTEST_GUILESS_MAIN(Tst_Schema)

@@ -1,5 +1,6 @@
 #include "db/date_math.h"
 #include "db/gbk.h"
+#include "db/money.h"
 #include "db/number_text.h"
 
 #include <QtTest>
@@ -11,6 +12,8 @@ class Tst_TextHelpers : public QObject
     Q_OBJECT
 
 private slots:
+    void moneyParse_data();
+    void moneyParse();
     void gbkWidth_data();
     void gbkWidth();
     void gbkCut_data();
@@ -149,6 +152,69 @@ void Tst_TextHelpers::sameDayLastMonth()
     QFETCH(QDate, date);
     QFETCH(QDate, expected);
     QCOMPARE(::sameDayLastMonth(date), expected);
+}
+
+void Tst_TextHelpers::moneyParse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<qint64>("units");
+
+    QTest::newRow("whole") << "50" << true << qint64(500000);
+    QTest::newRow("spaces around") << " 12.5 " << true << qint64(125000);
+    QTest::newRow("plus sign") << "+3.75" << true << qint64(37500);
+    QTest::newRow("minus sign") << "-0.01" << true << qint64(-100);
+    QTest::newRow("-0 is 0") << "-0" << true << qint64(0);
+    QTest::newRow("-0.00004 rounds to 0") << "-0.00004" << true << qint64(0);
+    QTest::newRow("no whole digits") << ".5" << true << qint64(5000);
+    QTest::newRow("no decimals after point") << "5." << true << qint64(50000);
+    QTest::newRow("4 decimals") << "0.1234" << true << qint64(1234);
+    QTest::newRow("5th decimal rounds up") << "0.12345" << true << qint64(1235);
+    QTest::newRow("5th decimal rounds down") << "0.12344" << true << qint64(1234);
+    QTest::newRow("negative 5th decimal") << "-0.12345" << true << qint64(-1235);
+    QTest::newRow("exponent") << "1e3" << true << qint64(10000000);
+    QTest::newRow("negative exponent") << "25E-1" << true << qint64(25000);
+    QTest::newRow("largest") << "99999999999.9999" << true << Money::kMaxUnits;
+    QTest::newRow("largest negative") << "-99999999999.9999" << true << -Money::kMaxUnits;
+    QTest::newRow("leading zeros") << "000000000000000000000012" << true << qint64(120000);
+
+    QTest::newRow("empty") << "" << false << qint64(0);
+    QTest::newRow("blank") << "   " << false << qint64(0);
+    QTest::newRow("sign alone") << "-" << false << qint64(0);
+    QTest::newRow("point alone") << "." << false << qint64(0);
+    QTest::newRow("two signs") << "--5" << false << qint64(0);
+    QTest::newRow("letters") << "abc" << false << qint64(0);
+    QTest::newRow("trailing letters") << "12abc" << false << qint64(0);
+    QTest::newRow("thousands separator") << "1,000" << false << qint64(0);
+    QTest::newRow("decimal comma") << "1,5" << false << qint64(0);
+    QTest::newRow("inner space") << "1 000" << false << qint64(0);
+    QTest::newRow("two points") << "1.2.3" << false << qint64(0);
+    QTest::newRow("infinity") << "inf" << false << qint64(0);
+    QTest::newRow("not a number") << "nan" << false << qint64(0);
+    QTest::newRow("hexadecimal") << "0x10" << false << qint64(0);
+    QTest::newRow("exponent beyond double") << "1e400" << false << qint64(0);
+    QTest::newRow("exponent beyond the limit") << "1e11" << false << qint64(0);
+    QTest::newRow("one more than the largest") << "100000000000" << false << qint64(0);
+    QTest::newRow("largest rounded up past the limit") << "99999999999.99995" << false << qint64(0);
+    // Beyond 64 bits of ten-thousandths: once read as a negative amount.
+    QTest::newRow("922,337,203,685,478") << "922337203685478" << false << qint64(0);
+    QTest::newRow("20 digits") << "12345678901234567890" << false << qint64(0);
+    QTest::newRow("negative 20 digits") << "-12345678901234567890" << false << qint64(0);
+}
+
+void Tst_TextHelpers::moneyParse()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(qint64, units);
+
+    const std::optional<Money> m = Money::parse(text);
+    QCOMPARE(m.has_value(), valid);
+    if (valid) {
+        QCOMPARE(m->units(), units);
+        // What is shown is read back as the same amount.
+        QCOMPARE(Money::parse(m->toString())->units(), units);
+    }
 }
 
 QTEST_GUILESS_MAIN(Tst_TextHelpers)

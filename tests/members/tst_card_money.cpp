@@ -339,7 +339,7 @@ private slots:
         auto db = TestDb::fresh(engine);
         const qint64 id = addMember(*db, "1001");
         TestDb::exec(*db, QStringLiteral("update m_memmsg set m_ckye = 100 where id = ?"), {id});
-        const Config config = db->config();
+        const ConnectionSettings config = db->config();
 
         for (int round = 0; round < 5; ++round) {
             TestDb::exec(*db, QStringLiteral("update m_memmsg set m_ckye = 100 where id = ?"), {id});

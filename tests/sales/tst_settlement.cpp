@@ -535,7 +535,7 @@ void Tst_Settlement::concurrentSettlementsOnOneCard()
     auto db = TestDb::fresh(engine);
     addMember(*db, {.card = kCard, .cardBalance = 100});
     addPricedLine(*db, kCard, "60");
-    const Config config = db->config();
+    const ConnectionSettings config = db->config();
 
     std::latch opened(2);
     std::atomic<int> settled{0}, refused{0};

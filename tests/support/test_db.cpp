@@ -55,9 +55,9 @@ void addEngineRows()
         QTest::newRow("postgres") << QStringLiteral("postgres");
 }
 
-Config configFor(const QString &engine)
+ConnectionSettings configFor(const QString &engine)
 {
-    Config c;
+    ConnectionSettings c;
     if (engine == QLatin1String("postgres")) {
         c.driver = QStringLiteral("PSQL");
         c.serverName = env("MEMBERCARD_TEST_PG_HOST") + QLatin1Char(':') + env("MEMBERCARD_TEST_PG_PORT", QStringLiteral("5432"));
@@ -79,9 +79,11 @@ namespace {
 // back: much faster than recreating the schema for every test.
 bool emptyExisting(QSqlDatabase &db)
 {
+    // Only a database created at the current version (one version row; an
+    // upgraded one has more) is emptied and used again.
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select max(version) from m_schema_version")) || !q.next()
-        || q.value(0).toInt() != Schema::kVersion)
+    if (!q.exec(QStringLiteral("select max(version), count(*) from m_schema_version")) || !q.next()
+        || q.value(0).toInt() != Schema::kVersion || q.value(1).toInt() != 1)
         return false;
     QStringList tables;
     QSqlQuery t(db);
@@ -101,7 +103,7 @@ bool emptyExisting(QSqlDatabase &db)
     return true;
 }
 
-void preparePostgres(const Config &c)
+void preparePostgres(const ConnectionSettings &c)
 {
     const QString admin = QStringLiteral("membercard_test_admin");
     {
@@ -147,7 +149,7 @@ void preparePostgres(const Config &c)
 
 std::unique_ptr<Database> fresh(const QString &engine)
 {
-    const Config c = configFor(engine);
+    const ConnectionSettings c = configFor(engine);
     if (engine == QLatin1String("postgres"))
         preparePostgres(c);
     else

@@ -18,7 +18,7 @@ void addEngineRows();
 bool postgresConfigured();
 
 // The configuration that reaches the engine's test database.
-Config configFor(const QString &engine);
+ConnectionSettings configFor(const QString &engine);
 
 // A new, empty database with the schema and initial rows, opened on the
 // process connection. Destroy the previous one first.

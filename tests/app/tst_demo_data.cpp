@@ -1,5 +1,5 @@
 #include "db/db_error.h"
-#include "db/demo_data.h"
+#include "app/demo_data.h"
 #include "db/sql.h"
 #include "test_db.h"
 

@@ -1,4 +1,4 @@
-#include "db/demo_data.h"
+#include "app/demo_data.h"
 
 #include "catalogue/pinyin_initials.h"
 #include "db/database.h"
