@@ -69,7 +69,6 @@ CREATE TABLE m_memmsg (
     m_ywy TEXT,
     m_bz TEXT,
     m_birthday date,
-    m_image bytea,
     m_zcrq timestamp(0),
     m_yxq integer,
     m_dqrq timestamp(0),
@@ -80,7 +79,9 @@ CREATE TABLE m_memmsg (
     m_ljxfe numeric(19,4) NOT NULL DEFAULT 0,
     m_yxxfe numeric(19,4) NOT NULL DEFAULT 0,
     m_count integer,
-    m_zt TEXT DEFAULT '正常'
+    m_zt TEXT DEFAULT '正常',
+    -- the photo last: a row read without it never walks the photo's pages
+    m_image bytea
 );
 
 -- ---------------------------------------------------------------------------

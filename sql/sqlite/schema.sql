@@ -73,7 +73,6 @@ CREATE TABLE m_memmsg (
     m_ywy TEXT,
     m_bz TEXT,
     m_birthday DATE,
-    m_image BLOB,
     m_zcrq DATETIME,
     m_yxq INTEGER,
     m_dqrq DATETIME,
@@ -84,7 +83,9 @@ CREATE TABLE m_memmsg (
     m_ljxfe REAL NOT NULL DEFAULT 0,
     m_yxxfe REAL NOT NULL DEFAULT 0,
     m_count INTEGER,
-    m_zt TEXT DEFAULT '正常'
+    m_zt TEXT DEFAULT '正常',
+    -- the photo last: a row read without it never walks the photo's pages
+    m_image BLOB
 );
 
 -- ---------------------------------------------------------------------------

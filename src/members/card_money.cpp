@@ -138,15 +138,15 @@ CardBalances CardMoney::deposit(Database &db, qint64 rowId, Money amount, const 
     return after;
 }
 
-QList<ExchangeBand> CardMoney::bands(Database &db, const QString &classId)
+QList<CashBand> CardMoney::bands(Database &db, const QString &classId)
 {
-    QList<ExchangeBand> list;
+    QList<CashBand> list;
     QSqlQuery q = Sql::exec(db,
                             QStringLiteral("select id, m_xjqsje, m_xjzzje, m_dj, m_yxq, m_memclass from m_xjdjdh "
                                            "where m_memclass = ? order by id"),
                             {classId});
     while (q.next()) {
-        ExchangeBand b;
+        CashBand b;
         b.id = q.value(0).toLongLong();
         b.start = Money::fromVariant(q.value(1));
         b.end = Money::fromVariant(q.value(2));
@@ -158,16 +158,16 @@ QList<ExchangeBand> CardMoney::bands(Database &db, const QString &classId)
     return list;
 }
 
-std::optional<ExchangeBand> CardMoney::bandFor(const QList<ExchangeBand> &bands, Money cash)
+std::optional<CashBand> CardMoney::bandFor(const QList<CashBand> &bands, Money cash)
 {
-    std::optional<ExchangeBand> found;
-    for (const ExchangeBand &b : bands)
+    std::optional<CashBand> found;
+    for (const CashBand &b : bands)
         if (b.matches(cash))
             found = b; // the last matching band wins
     return found;
 }
 
-CashExchange CardMoney::quote(const QList<ExchangeBand> &bands, Money cash)
+CashExchange CardMoney::quote(const QList<CashBand> &bands, Money cash)
 {
     const auto band = bandFor(bands, cash);
     if (!band)

@@ -32,7 +32,7 @@ struct CardBalances {
 
 // One band of m_xjdjdh: cash above `start` up to `end` buys `1 / rate`
 // vouchers per yuan.
-struct ExchangeBand {
+struct CashBand {
     qint64 id = 0;
     Money start;   // m_xjqsje
     Money end;     // m_xjzzje
@@ -45,7 +45,7 @@ struct ExchangeBand {
 
 // Cash exchanged for vouchers at a band.
 struct CashExchange {
-    ExchangeBand band;
+    CashBand band;
     Money vouchers; // cash / rate, to 0.0001
 };
 
@@ -81,12 +81,12 @@ public:
                                 const QString &operatorName);
 
     // The cash bands of a class, in the order they were entered.
-    static QList<ExchangeBand> bands(Database &db, const QString &classId);
+    static QList<CashBand> bands(Database &db, const QString &classId);
     // The band for `cash`: the last one with start < cash <= end (none: empty).
-    static std::optional<ExchangeBand> bandFor(const QList<ExchangeBand> &bands, Money cash);
+    static std::optional<CashBand> bandFor(const QList<CashBand> &bands, Money cash);
     // The vouchers `cash` buys at the band for it among `bands`. Refused
     // (DbError) when no band matches or the band's rate is not above zero.
-    static CashExchange quote(const QList<ExchangeBand> &bands, Money cash);
+    static CashExchange quote(const QList<CashBand> &bands, Money cash);
 
     // Sells vouchers for `cash` at the bands of the member's class as the
     // database holds it: adds them to the voucher balance and records the grant

@@ -153,9 +153,9 @@ void DepositWindow::showAccount(const std::optional<CardAccount> &account)
         panel_->showMember(infoOf(*account_));
     else
         panel_->clear();
-    bands_ = account_ ? CardMoney::bands(context().db, account_->classId) : QList<ExchangeBand>();
+    bands_ = account_ ? CardMoney::bands(context().db, account_->classId) : QList<CashBand>();
     QList<QVariantList> rows;
-    for (const ExchangeBand &b : std::as_const(bands_))
+    for (const CashBand &b : std::as_const(bands_))
         rows << QVariantList{b.start.toString(), b.end.toString(), b.rate.toString(), b.months, b.classId};
     LedgerTable::fill(bandGrid_, {}, rows);
     quoteCash();

@@ -37,7 +37,7 @@ private:
     void showRecords();
 
     std::optional<CardAccount> account_;
-    QList<ExchangeBand> bands_;
+    QList<CashBand> bands_;
     QTabWidget *tabs_ = nullptr;
     QLineEdit *code_ = nullptr;
     QLineEdit *pwd_ = nullptr;

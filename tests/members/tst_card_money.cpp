@@ -55,11 +55,11 @@ QString dayText(const QVariant &v)
     return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-QList<ExchangeBand> bandsOf(std::initializer_list<std::tuple<const char *, const char *, const char *>> list)
+QList<CashBand> bandsOf(std::initializer_list<std::tuple<const char *, const char *, const char *>> list)
 {
-    QList<ExchangeBand> bands;
+    QList<CashBand> bands;
     for (const auto &[start, end, rate] : list) {
-        ExchangeBand b;
+        CashBand b;
         b.start = yuan(start);
         b.end = yuan(end);
         b.rate = yuan(rate);
@@ -70,7 +70,7 @@ QList<ExchangeBand> bandsOf(std::initializer_list<std::tuple<const char *, const
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<ExchangeBand>)
+Q_DECLARE_METATYPE(QList<CashBand>)
 
 class Tst_CardMoney : public QObject {
     Q_OBJECT
@@ -167,7 +167,7 @@ private slots:
 
     void cashBands_data()
     {
-        QTest::addColumn<QList<ExchangeBand>>("bands");
+        QTest::addColumn<QList<CashBand>>("bands");
         QTest::addColumn<QString>("cash");
         QTest::addColumn<QString>("rate");     // empty: no band
         QTest::addColumn<QString>("vouchers"); // empty: refused
@@ -185,7 +185,7 @@ private slots:
 
     void cashBands()
     {
-        QFETCH(QList<ExchangeBand>, bands);
+        QFETCH(QList<CashBand>, bands);
         QFETCH(QString, cash);
         QFETCH(QString, rate);
         QFETCH(QString, vouchers);
