@@ -1,7 +1,10 @@
 #include "app/password_window.h"
 
 #include "app/operators.h"
+#include "db/column_widths.h"
 #include "db/db_error.h"
+#include "db/gbk.h"
+#include "records/text_width.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -11,6 +14,10 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+
+namespace {
+constexpr int kNewPasswordWidth = 10;
+} // namespace
 
 PasswordWindow::PasswordWindow(AppContext &ctx, QWidget *parent)
     : ChildWindow(ctx, QStringLiteral("TF_pwd"), QStringLiteral("密码变更"), parent)
@@ -32,6 +39,12 @@ void PasswordWindow::createLayout()
     old_ = edit("m_pwd", true);
     new_ = edit("m_new", true);
     confirm_ = edit("m_new2", true);
+    // The widths of the operator columns, in GBK bytes; a new password at
+    // most 10, as the window says.
+    TextWidth::limit(name_, ColumnWidths::of(QStringLiteral("m_sys"), QStringLiteral("m_name")));
+    TextWidth::limit(old_, ColumnWidths::of(QStringLiteral("m_sys"), QStringLiteral("m_pwd")));
+    TextWidth::limit(new_, kNewPasswordWidth);
+    TextWidth::limit(confirm_, kNewPasswordWidth);
     const auto row = [this](QFormLayout *form, const QString &caption, QLineEdit *e) {
         auto *label = new QLabel(caption, this);
         label->setBuddy(e);
@@ -83,6 +96,10 @@ void PasswordWindow::createLayout()
 
 void PasswordWindow::change()
 {
+    if (Gbk::width(new_->text()) > kNewPasswordWidth) {
+        showError(TextWidth::tooLongMessage(kNewPasswordWidth));
+        return;
+    }
     try {
         const auto result = Operators::changePassword(context().db, name_->text(), old_->text(), new_->text(),
                                                       confirm_->text());

@@ -4,7 +4,9 @@
 
 #include "catalogue/catalogue_names.h"
 
+#include "db/column_widths.h"
 #include "db/db_error.h"
+#include "records/text_width.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QSqlTableModel>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -21,17 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The password column: always "******", never edited.
-class MaskedDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant &, const QLocale &) const override { return QStringLiteral("******"); }
-    QWidget *createEditor(QWidget *, const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        return nullptr;
-    }
-};
 
 // The department column: a pick list of the department names (a name may
 // also be typed).
@@ -46,6 +36,7 @@ public:
         auto *combo = new QComboBox(parent);
         combo->setEditable(true);
         combo->addItems(*names_);
+        TextWidth::limitWidget(combo, ColumnWidths::of(QStringLiteral("m_sys"), QStringLiteral("m_depart")));
         return combo;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -67,10 +58,9 @@ private:
     std::shared_ptr<QStringList> names_;
 };
 
-int column(QSqlTableModel *m, const QString &field)
+int column(RecordModel *m, const QString &field)
 {
-    const int i = m->fieldIndex(field);
-    return i >= 0 ? i : m->fieldIndex(field.toLower());
+    return m->fieldIndex(field);
 }
 
 } // namespace
@@ -97,8 +87,10 @@ void RightsWindow::createLayout()
                   {QStringLiteral("m_depart"), QStringLiteral("所属部门")}},
                  true);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
-    QSqlTableModel *m = cursor_->model();
-    grid_->setItemDelegateForColumn(column(m, QStringLiteral("m_pwd")), new MaskedDelegate(grid_));
+    RecordModel *m = cursor_->model();
+    // The password column: always "******" (the cell's text itself), never edited.
+    formatColumn(grid_, QStringLiteral("m_pwd"), [](const QVariant &) { return QStringLiteral("******"); });
+    readOnlyColumn(grid_, QStringLiteral("m_pwd"));
     grid_->setItemDelegateForColumn(column(m, QStringLiteral("m_depart")), new PickListDelegate(departments_, grid_));
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setColumnWidth(column(m, QStringLiteral("m_num")), 84);

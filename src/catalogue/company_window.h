@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/record_window.h"
+#include "records/record_window.h"
 
 // TF_comp "公司单位信息设置": the company row and the departments, side by side,
 // each with its own toolbar.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/record_window.h"
+#include "records/record_window.h"
 
 // "免费项目": the items given to members free of charge, found at the counter
 // by the initials of their names.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/record_window.h"
+#include "records/record_window.h"
 
 // "项目类别": the item classes; the initials follow the name while it is typed.
 class ItemClassWindow : public RecordWindow {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/record_window.h"
+#include "records/record_window.h"
 
 #include <QPointer>
 

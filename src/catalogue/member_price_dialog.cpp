@@ -1,7 +1,7 @@
 #include "catalogue/member_price_dialog.h"
 
 #include "app/messages.h"
-#include "app/record_cursor.h"
+#include "records/record_cursor.h"
 #include "catalogue/member_prices.h"
 #include "db/db_error.h"
 

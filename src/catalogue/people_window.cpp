@@ -1,14 +1,16 @@
 #include "catalogue/people_window.h"
 
-#include "catalogue/initials_search.h"
 #include "catalogue/pinyin_initials.h"
+#include "db/database.h"
+#include "db/db_error.h"
+#include "db/dialect.h"
+#include "db/sql.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSqlTableModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -73,7 +75,6 @@ void PeopleWindow::createLayout(const Setup &setup)
     auto *form = new QFormLayout;
     auto *code = new QLineEdit(editPage);
     code->setObjectName(QStringLiteral("m_id"));
-    code->setMaxLength(4);
     code->setFixedWidth(80);
     people_->bind(code, QStringLiteral("m_id"));
     auto *codeLabel = new QLabel(QStringLiteral("编码："), editPage);
@@ -118,15 +119,27 @@ void PeopleWindow::createLayout(const Setup &setup)
 
 void PeopleWindow::search(const QString &text)
 {
-    QSqlTableModel *m = people_->model();
-    while (m->canFetchMore())
-        m->fetchMore();
-    const int col = m->fieldIndex(QStringLiteral("m_jp"));
-    QStringList initials;
-    initials.reserve(m->rowCount());
-    for (int r = 0; r < m->rowCount(); ++r)
-        initials << m->data(m->index(r, col), Qt::EditRole).toString();
-    const int row = InitialsSearch::firstMatch(initials, text);
-    if (row >= 0)
-        people_->moveTo(row);
+    // The first row (by id) whose initials equal the whole text, whatever the
+    // letter case: the index on the initials narrows the rows to those that
+    // begin with the first letter in either case; the database compares the
+    // rest. An empty text, or no match, leaves the current row.
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return;
+    Database &db = context().db;
+    const Dialect &d = db.dialect();
+    const QString upper = typed.left(1).toUpper();
+    const QString lower = typed.left(1).toLower();
+    const QString jp = QStringLiteral("m_jp");
+    try {
+        const QVariant id = Sql::scalar(
+            db,
+            QStringLiteral("select id from %1 where (%2 or %3) and upper(m_jp) = ? order by id limit 1")
+                .arg(people_->table(), d.prefixRange(jp), d.prefixRange(jp)),
+            {upper, prefixUpperBound(upper), lower, prefixUpperBound(lower), typed.toUpper()});
+        if (id.isValid() && !id.isNull())
+            people_->moveToId(id.toLongLong());
+    } catch (const DbError &e) {
+        showError(e.message());
+    }
 }

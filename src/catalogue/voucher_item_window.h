@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/record_window.h"
+#include "records/record_window.h"
 
 // "代金项目": the items that vouchers may pay for, read when the window is
 // shown; an item enters or leaves the list through its flag in the item window.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/record_window.h"
+#include "records/record_window.h"
 
 // "会员类别": the member classes with their validity, number of uses and fees.
 class MemberClassWindow : public RecordWindow {

@@ -41,10 +41,9 @@ QString passwordOf(Database &db, const QString &name)
     return Sql::scalar(db, QStringLiteral("select m_pwd from m_sys where m_name = ?"), {name}).toString();
 }
 
-int column(QSqlTableModel *m, const char *field)
+int column(RecordModel *m, const char *field)
 {
-    const int i = m->fieldIndex(QString::fromLatin1(field));
-    return i >= 0 ? i : m->fieldIndex(QString::fromLatin1(field).toLower());
+    return m->fieldIndex(QString::fromLatin1(field));
 }
 
 } // namespace
@@ -171,14 +170,16 @@ private slots:
         QVERIFY(!rights->findChild<QCheckBox *>(QStringLiteral("E3")));
 
         QTableView *view = rights->gridView();
-        QSqlTableModel *m = rights->cursor()->model();
+        RecordModel *m = rights->cursor()->model();
         QStringList headers;
         for (int v = 0; v < 4; ++v)
             headers << m->headerData(view->horizontalHeader()->logicalIndex(v), Qt::Horizontal).toString();
         QCOMPARE(headers, QStringList({"操作员编码", "操作员名称", "密码", "所属部门"}));
 
-        // The password is never shown and cannot be typed.
+        // The password is never shown and cannot be typed: the cell's text
+        // itself is masked (a screen reader reads the text, not the painting).
         const QModelIndex pwd = m->index(1, column(m, "m_pwd"));
+        QCOMPARE(pwd.data(Qt::DisplayRole).toString(), QStringLiteral("******"));
         QCOMPARE(qobject_cast<QStyledItemDelegate *>(view->itemDelegateForIndex(pwd))->displayText(pwd.data(), QLocale()), QStringLiteral("******"));
         view->setCurrentIndex(pwd);
         view->edit(pwd);
@@ -202,6 +203,48 @@ private slots:
         QCOMPARE(passwordOf(*app->db, QStringLiteral("ann")), QStringLiteral("1"));
     }
 
+    // The operator code, name and department cells take no more than their
+    // columns hold (4, 12 and 16 bytes).
+    void gridCellsHoldTheirColumnWidth_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("code") << "m_num" << "ABCD";
+        QTest::newRow("name") << "m_name" << "ABCDEFGHIJKL";
+        QTest::newRow("department") << "m_depart" << "ABCDEFGHIJKLMNOP";
+    }
+
+    void gridCellsHoldTheirColumnWidth()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, kept);
+        openRights();
+        QTableView *view = rights->gridView();
+        RecordModel *m = rights->cursor()->model();
+        const QModelIndex cell = m->index(1, m->fieldIndex(field));
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto *editor = view->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->clear();
+        QTest::keyClicks(editor, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+        QCOMPARE(editor->text(), kept);
+    }
+
+    // The new password takes at most 10 characters, as the window says.
+    void newPasswordTakesTenCharacters()
+    {
+        QFETCH_GLOBAL(QString, engine);
+        app = std::make_unique<TestApp>(engine);
+        PasswordWindow w(*app->ctx);
+        w.show();
+        for (const char *name : {"m_new", "m_new2"}) {
+            auto *e = w.findChild<QLineEdit *>(QLatin1String(name));
+            QTest::keyClicks(e, QStringLiteral("abcdefghijklmnop"));
+            QCOMPARE(e->text(), QStringLiteral("abcdefghij"));
+        }
+    }
+
     void saveReloadsAlsoWhenNothingChanged()
     {
         openRights();
@@ -211,7 +254,7 @@ private slots:
         rights->navigate(rights->cursor(), Nav::Save);
         QCOMPARE(rights->cursor()->currentRow(), 0);
         QCOMPARE(rights->cursor()->value(QStringLiteral("m_name")).toString(), QStringLiteral("admin"));
-        QSqlTableModel *m = rights->cursor()->model();
+        RecordModel *m = rights->cursor()->model();
         QCOMPARE(m->data(m->index(2, column(m, "m_name"))).toString(), QStringLiteral("bobby"));
     }
 

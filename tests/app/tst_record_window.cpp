@@ -1,4 +1,4 @@
-#include "app/record_window.h"
+#include "records/record_window.h"
 #include "app/window_registry.h"
 #include "db/sql.h"
 #include "message_box_catcher.h"
@@ -37,6 +37,19 @@ public:
     QLineEdit *code = nullptr;
     QLineEdit *name = nullptr;
     QTableView *view = nullptr;
+};
+
+// A window whose table cannot be read.
+class BrokenWindow : public RecordWindow {
+public:
+    explicit BrokenWindow(AppContext &ctx) : RecordWindow(ctx, QStringLiteral("TF_broken_test"), QStringLiteral("坏表"))
+    {
+        cursor = addCursor(QStringLiteral("m_no_such_table"), RecordOptions{.large = true});
+        auto *top = new QVBoxLayout(this);
+        top->addWidget(navigationBar(cursor));
+        top->addWidget(grid(cursor, {}));
+    }
+    RecordCursor *cursor = nullptr;
 };
 
 using Nav = RecordWindow::Nav;
@@ -288,6 +301,20 @@ private slots:
                  QStringLiteral("K9"));
         if (engine == QLatin1String("postgres"))
             TestDb::exec(*app->db, QStringLiteral("alter table m_depart drop constraint no_bad"));
+    }
+
+    // A table that cannot be read shows the database's error, not an empty grid.
+    void aFailedOpenIsShown()
+    {
+        openWindow(false);
+        MessageBoxCatcher catcher;
+        BrokenWindow broken(*app->ctx);
+        broken.show();
+        QTRY_COMPARE(catcher.texts.size(), 1);
+        QVERIFY2(catcher.texts.first().contains(QStringLiteral("m_no_such_table")), qPrintable(catcher.texts.first()));
+        broken.navigate(broken.cursor, Nav::Last);
+        QCOMPARE(catcher.texts.size(), 2);
+        broken.close();
     }
 
     void reopeningReadsTheTableAnew()

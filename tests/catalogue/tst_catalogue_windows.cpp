@@ -1,4 +1,4 @@
-#include "app/record_window.h"
+#include "records/record_window.h"
 #include "app/window_registry.h"
 #include "catalogue/gift_window.h"
 #include "db/sql.h"

@@ -3,6 +3,7 @@
 #include "catalogue/company_window.h"
 #include "catalogue/people_window.h"
 #include "catalogue/rounding_window.h"
+#include "db/database.h"
 #include "db/sql.h"
 #include "message_box_catcher.h"
 #include "test_app.h"
@@ -10,7 +11,7 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QSqlTableModel>
+#include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
@@ -48,6 +49,9 @@ private slots:
     void messagesOnlyInStaffWindow_data();
     void messagesOnlyInStaffWindow();
     void staffCodeTakesFourCharacters();
+    void fieldsAndCellsHoldTheirColumnWidthInGbkBytes_data();
+    void fieldsAndCellsHoldTheirColumnWidthInGbkBytes();
+    void searchFindsRowsStoredByAnotherWorkstation();
     void deductionShownAsWholeYuan();
     void companySaveWhileBrowsingIsSilent();
 };
@@ -124,6 +128,84 @@ void Tst_SettingsWindows::staffCodeTakesFourCharacters()
     QCOMPARE(code->text(), QStringLiteral("1234"));
 }
 
+void Tst_SettingsWindows::fieldsAndCellsHoldTheirColumnWidthInGbkBytes_data()
+{
+    QTest::addColumn<bool>("staff");
+    QTest::newRow("staff") << true;
+    QTest::newRow("salesmen") << false;
+}
+
+// A Chinese character takes two bytes of a column's width: the fields and the
+// list's cells take no more than the column holds.
+void Tst_SettingsWindows::fieldsAndCellsHoldTheirColumnWidthInGbkBytes()
+{
+    QFETCH_GLOBAL(QString, engine);
+    QFETCH(bool, staff);
+    TestApp app(engine);
+    TestDb::exec(*app.db, QStringLiteral("insert into %1 (m_id, m_name, m_jp) values (1, '张三', 'ZS')")
+                              .arg(staff ? QStringLiteral("m_cust") : QStringLiteral("m_sail")));
+    std::unique_ptr<PeopleWindow> w(staff ? PeopleWindow::staff(*app.ctx) : PeopleWindow::salesmen(*app.ctx));
+    w->show();
+
+    struct Case {
+        const char *field;
+        QString typed;
+        QString kept;
+    };
+    const QString seven = QStringLiteral("一二三四五六七");
+    const QList<Case> cases{
+        {"m_name", seven, QStringLiteral("一二三四五六")},                           // 12 bytes
+        {"m_phone", QStringLiteral("一二三四五六七八"), QStringLiteral("一二三四五六七")}, // 14 bytes
+        {"m_mobile", QStringLiteral("1381234567890123"), QStringLiteral("1381234567890")}, // 13 bytes
+    };
+    for (const Case &c : cases) {
+        auto *e = w->findChild<QLineEdit *>(QLatin1String(c.field));
+        QVERIFY(e);
+        e->clear();
+        for (const QChar ch : c.typed)
+            type(e, QString(ch));
+        QCOMPARE(e->text(), c.kept);
+    }
+    auto *address = w->findChild<QPlainTextEdit *>(QStringLiteral("m_addr"));
+    address->setPlainText(QString(30, QChar(0x5730))); // 60 bytes
+    QCOMPARE(address->toPlainText(), QString(25, QChar(0x5730)));
+
+    // The initials cell of the list.
+    auto *list = w->findChild<QTableView *>(QStringLiteral("listGrid"));
+    auto *m = w->people()->model();
+    const QModelIndex jp = m->index(0, m->fieldIndex(QStringLiteral("m_jp")));
+    list->setCurrentIndex(jp);
+    list->edit(jp);
+    auto *editor = list->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->clear();
+    QTest::keyClicks(editor, QStringLiteral("ABCDEFGHIJKLMNOP"));
+    QCOMPARE(editor->text(), QStringLiteral("ABCDEFGHIJKL"));
+}
+
+// The search asks the database: a row another workstation stored after the
+// window opened is found, initials in any letter case.
+void Tst_SettingsWindows::searchFindsRowsStoredByAnotherWorkstation()
+{
+    QFETCH_GLOBAL(QString, engine);
+    TestApp app(engine);
+    TestDb::exec(*app.db, QStringLiteral("insert into m_sail (m_id, m_name, m_jp) values (1, '张三', 'ZS')"));
+    std::unique_ptr<PeopleWindow> w(PeopleWindow::salesmen(*app.ctx));
+    w->show();
+    Database other(app.db->config(), QStringLiteral("other-workstation"));
+    other.reopen();
+    Sql::exec(other, QStringLiteral("insert into m_sail (m_id, m_name, m_jp) values (2, '李四', 'ls')"));
+    Sql::exec(other, QStringLiteral("insert into m_sail (m_id, m_name, m_jp) values (3, '刘松', 'LS')"));
+    w->searchField()->setText(QStringLiteral("Ls"));
+    QCOMPARE(w->people()->value(QStringLiteral("m_name")).toString(), QStringLiteral("李四")); // the first by id
+    w->searchField()->setText(QStringLiteral("zs"));
+    QCOMPARE(w->people()->value(QStringLiteral("m_name")).toString(), QStringLiteral("张三"));
+    w->searchField()->setText(QStringLiteral("L"));
+    QCOMPARE(w->people()->value(QStringLiteral("m_name")).toString(), QStringLiteral("张三"));
+    w->searchField()->setText(QStringLiteral("%S"));
+    QCOMPARE(w->people()->value(QStringLiteral("m_name")).toString(), QStringLiteral("张三"));
+}
+
 void Tst_SettingsWindows::deductionShownAsWholeYuan()
 {
     QFETCH_GLOBAL(QString, engine);
@@ -134,12 +216,8 @@ void Tst_SettingsWindows::deductionShownAsWholeYuan()
     QTableView *view = w->rulesGrid();
     auto *m = w->rules()->model();
     const int col = m->fieldIndex(QStringLiteral("m_jq"));
-    auto *delegate = qobject_cast<QStyledItemDelegate *>(view->itemDelegateForColumn(col));
-    QVERIFY(delegate);
-    auto shown = [&](int row) {
-        const QVariant v = m->index(row, col).data(Qt::DisplayRole);
-        return v.isNull() ? QString() : delegate->displayText(v, QLocale());
-    };
+    // The cell's own text is the formatted one.
+    auto shown = [&](int row) { return m->index(row, col).data(Qt::DisplayRole).toString(); };
     QCOMPARE(shown(0), QStringLiteral("5元"));
     QCOMPARE(shown(1), QStringLiteral("3元"));
     QCOMPARE(shown(2), QString());
@@ -153,6 +231,7 @@ void Tst_SettingsWindows::deductionShownAsWholeYuan()
     QVERIFY(editor);
     QCOMPARE(editor->text(), QStringLiteral("5"));
     editor->setText(QStringLiteral("7.5"));
+    auto *delegate = view->itemDelegateForIndex(m->index(0, col));
     emit delegate->commitData(editor);
     emit delegate->closeEditor(editor);
     trigger(w.get(), QStringLiteral("TBItem1"));

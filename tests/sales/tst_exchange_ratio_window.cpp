@@ -5,8 +5,9 @@
 #include "test_db.h"
 
 #include <QAction>
-#include <QSqlTableModel>
+#include <QLineEdit>
 #include <QTabWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -33,7 +34,39 @@ private slots:
     void bandsFollowTheClass();
     void saveAlwaysReportsSaved();
     void noBandWithoutAClass();
+    void bandsFollowTheClassReallyCurrentAfterARefusedStore();
+    void numberCellsStoreWhatTheyShow_data();
+    void numberCellsStoreWhatTheyShow();
 };
+
+namespace {
+
+// Types `text` into a cell of `view` as the operator does: the cell becomes
+// current, its editor opens, the text is committed.
+void typeIntoCell(QTableView *view, int row, const QString &field, const QString &text)
+{
+    auto *m = view->model();
+    const int col = static_cast<RecordModel *>(m)->fieldIndex(field);
+    const QModelIndex cell = m->index(row, col);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto *editor = view->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->setText(text);
+    auto *delegate = view->itemDelegateForIndex(cell);
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor);
+}
+
+// Clicks a row of the class list.
+void clickClass(ExchangeRatioWindow *w, int row)
+{
+    auto *view = w->findChild<QTableView *>(QStringLiteral("classGrid"));
+    QVERIFY(view);
+    view->setCurrentIndex(view->model()->index(row, static_cast<RecordModel *>(view->model())->fieldIndex(QStringLiteral("m_name"))));
+}
+
+} // namespace
 
 void Tst_ExchangeRatioWindow::bandsFollowTheClass_data()
 {
@@ -120,6 +153,90 @@ void Tst_ExchangeRatioWindow::noBandWithoutAClass()
     QCOMPARE(w->activeBands()->state(), RecordCursor::State::Browse);
     trigger(w.get(), QStringLiteral("TBItem1"));
     QCOMPARE(Sql::scalar(*app.db, QStringLiteral("select count(*) from m_xjdjdh")).toInt(), 0);
+}
+
+// After a refused store sent the class list back, every tab follows the class
+// that is really current, and the list moves again when clicked.
+void Tst_ExchangeRatioWindow::bandsFollowTheClassReallyCurrentAfterARefusedStore()
+{
+    QFETCH_GLOBAL(QString, engine);
+    TestApp app(engine);
+    TestDb::exec(*app.db, QStringLiteral("insert into m_memclass (m_id, m_name) values ('01', '金卡'), ('02', '银卡')"));
+    TestDb::exec(*app.db, QStringLiteral("insert into m_jfdjdh (m_memclassid, m_jf) values ('01', 100)"));
+    std::unique_ptr<ExchangeRatioWindow> w(new ExchangeRatioWindow(*app.ctx));
+    w->show();
+    auto *cashGrid = w->findChild<QTableView *>(QStringLiteral("m_xjdjdhGrid"));
+    QVERIFY(cashGrid);
+    MessageBoxCatcher catcher;
+
+    trigger(w.get(), QStringLiteral("TB_add"));
+    typeIntoCell(cashGrid, 0, QStringLiteral("m_xjqsje"), QStringLiteral("abc"));
+    clickClass(w.get(), 1); // the store is refused: back to 金卡
+    QCOMPARE(catcher.texts.size(), 1);
+    QCOMPARE(w->classes()->value(QStringLiteral("m_name")).toString(), QStringLiteral("金卡"));
+    QCOMPARE(w->bands(1)->rowCount(), 1); // 金卡's points band
+
+    w->bands(0)->setValue(QStringLiteral("m_xjqsje"), QStringLiteral("10"));
+    trigger(w.get(), QStringLiteral("TBItem1"));
+    QCOMPARE(Sql::scalar(*app.db, QStringLiteral("select m_memclass from m_xjdjdh where m_xjqsje = 10")).toString(),
+             QStringLiteral("01"));
+
+    clickClass(w.get(), 1);
+    QCOMPARE(w->classes()->value(QStringLiteral("m_name")).toString(), QStringLiteral("银卡"));
+    for (int tab = 0; tab < 3; ++tab)
+        QCOMPARE(w->bands(tab)->rowCount(), 0);
+    w->tabs()->setCurrentIndex(1);
+    trigger(w.get(), QStringLiteral("TB_add"));
+    w->bands(1)->setValue(QStringLiteral("m_jf"), QStringLiteral("50"));
+    trigger(w.get(), QStringLiteral("TBItem1"));
+    QCOMPARE(Sql::scalar(*app.db, QStringLiteral("select m_memclassid from m_jfdjdh where m_jf = 50")).toString(),
+             QStringLiteral("02"));
+}
+
+void Tst_ExchangeRatioWindow::numberCellsStoreWhatTheyShow_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: refused with a message, nothing stored
+    QTest::newRow("-0 amount") << "m_xjqsje" << "-0" << "0";
+    QTest::newRow("-1 amount") << "m_xjqsje" << "-1" << "-1";
+    QTest::newRow("-0 months") << "m_yxq" << "-0" << "0";
+    QTest::newRow("-1 months") << "m_yxq" << "-1" << "-1";
+    QTest::newRow("4 decimals") << "m_dj" << "0.0001" << "0.0001";
+    QTest::newRow("5 decimals") << "m_dj" << "0.00001" << "";
+    QTest::newRow("decimal months") << "m_yxq" << "1.5" << "";
+}
+
+void Tst_ExchangeRatioWindow::numberCellsStoreWhatTheyShow()
+{
+    QFETCH_GLOBAL(QString, engine);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    TestApp app(engine);
+    TestDb::exec(*app.db, QStringLiteral("insert into m_memclass (m_id, m_name) values ('01', '金卡')"));
+    std::unique_ptr<ExchangeRatioWindow> w(new ExchangeRatioWindow(*app.ctx));
+    w->show();
+    auto *cashGrid = w->findChild<QTableView *>(QStringLiteral("m_xjdjdhGrid"));
+    MessageBoxCatcher catcher;
+    trigger(w.get(), QStringLiteral("TB_add"));
+    typeIntoCell(cashGrid, 0, field, typed);
+    trigger(w.get(), QStringLiteral("TBItem1"));
+    QCOMPARE(catcher.texts.size(), 1);
+    if (stored.isEmpty()) {
+        QVERIFY(catcher.texts.first() != QStringLiteral("保存完成"));
+        QCOMPARE(Sql::scalar(*app.db, QStringLiteral("select count(*) from m_xjdjdh")).toInt(), 0);
+        QCOMPARE(w->bands(0)->state(), RecordCursor::State::Insert);
+        QCOMPARE(w->bands(0)->value(field).toString(), typed);
+        return;
+    }
+    QCOMPARE(catcher.texts.first(), QStringLiteral("保存完成"));
+    const QVariant inDb = Sql::scalar(*app.db, QStringLiteral("select %1 from m_xjdjdh").arg(field));
+    QVERIFY(!inDb.isNull());
+    QCOMPARE(inDb.toDouble(), stored.toDouble());
+    // The cell shows what is stored.
+    auto *m = w->bands(0)->model();
+    QCOMPARE(m->index(0, m->fieldIndex(field)).data().toString(), stored);
 }
 
 QTEST_MAIN(Tst_ExchangeRatioWindow)

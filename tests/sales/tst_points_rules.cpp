@@ -1,4 +1,4 @@
-#include "app/record_cursor.h"
+#include "records/record_cursor.h"
 #include "db/db_error.h"
 #include "db/sql.h"
 #include "message_box_catcher.h"

@@ -1,6 +1,8 @@
-#include "app/record_window.h"
+#include "records/record_window.h"
 
+#include "db/column_widths.h"
 #include "db/number_text.h"
+#include "records/text_width.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -11,9 +13,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlField>
-#include <QSqlRecord>
-#include <QSqlTableModel>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -27,14 +27,8 @@ class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    // Amounts show every significant digit (the default shows six) and stand
-    // to the right.
-    QString displayText(const QVariant &value, const QLocale &locale) const override
-    {
-        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-            return numberText(value.toDouble());
-        return QStyledItemDelegate::displayText(value, locale);
-    }
+    // Amounts show every significant digit (the model gives them as text)
+    // and stand to the right.
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
@@ -57,6 +51,9 @@ public:
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto *e = new QLineEdit(parent);
         e->setFrame(false);
+        // A cell holds no more than its column.
+        if (auto *m = qobject_cast<const RecordModel *>(index.model()))
+            TextWidth::limit(e, ColumnWidths::of(m->tableName(), m->fieldName(index.column())));
         return e;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -79,29 +76,8 @@ public:
         const QString text = e->text();
         if ((old.isNull() && text.isEmpty()) || (!old.isNull() && old.toString() == text))
             return;
-        QVariant v = text;
-        if (auto *table = qobject_cast<QSqlTableModel *>(model)) {
-            const int type = table->record().field(index.column()).metaType().id();
-            if (text.isEmpty() && type != QMetaType::QString)
-                v = QVariant();
-        }
-        model->setData(index, v, Qt::EditRole);
+        model->setData(index, text, Qt::EditRole);
     }
-};
-
-// A column shown through a formatting function ("5元") and edited as the
-// plain value.
-class FormattedCellDelegate : public CellDelegate {
-public:
-    FormattedCellDelegate(std::function<QString(const QVariant &)> format, QObject *parent)
-        : CellDelegate(parent), format_(std::move(format)) {}
-    QString displayText(const QVariant &value, const QLocale &locale) const override
-    {
-        return format_ ? format_(value) : CellDelegate::displayText(value, locale);
-    }
-
-private:
-    std::function<QString(const QVariant &)> format_;
 };
 
 // A column edited by choosing one of fixed words.
@@ -144,10 +120,8 @@ public:
 
 int columnOf(const QTableView *view, const QString &field)
 {
-    auto *m = qobject_cast<QSqlTableModel *>(view->model());
-    int i = m ? m->fieldIndex(field) : -1;
-    if (i < 0 && m)
-        i = m->fieldIndex(field.toLower());
+    auto *m = qobject_cast<RecordModel *>(view->model());
+    const int i = m ? m->fieldIndex(field) : -1;
     Q_ASSERT_X(i >= 0, "RecordWindow column", qPrintable(field));
     return i;
 }
@@ -194,7 +168,7 @@ RecordWindow::RecordWindow(AppContext &ctx, const QString &className, const QStr
 
 RecordCursor *RecordWindow::addCursor(const QString &table, const Options &options)
 {
-    auto *c = new RecordCursor(context().db, table, this);
+    auto *c = new RecordCursor(context().db, table, options.large, this);
     cursors_ << c;
     options_.insert(c, options);
     connect(c, &RecordCursor::failed, this, [this](const QString &message) { showError(message); });
@@ -265,7 +239,7 @@ QToolBar *RecordWindow::navigationBarOn(std::function<RecordCursor *()> target, 
 QTableView *RecordWindow::grid(RecordCursor *cursor, const QList<Column> &columns, bool editable)
 {
     auto *view = new QTableView(this);
-    QSqlTableModel *m = cursor->model();
+    RecordModel *m = cursor->model();
     view->setModel(m);
     view->setItemDelegate(new CellDelegate(view));
     view->verticalHeader()->setDefaultSectionSize(22);
@@ -278,9 +252,7 @@ QTableView *RecordWindow::grid(RecordCursor *cursor, const QList<Column> &column
                               | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     QList<int> shown;
     for (const Column &c : columns) {
-        int i = m->fieldIndex(c.field);
-        if (i < 0)
-            i = m->fieldIndex(c.field.toLower());
+        const int i = m->fieldIndex(c.field);
         Q_ASSERT_X(i >= 0, "RecordWindow::grid", qPrintable(c.field));
         m->setHeaderData(i, Qt::Horizontal, c.caption);
         shown << i;
@@ -292,11 +264,26 @@ QTableView *RecordWindow::grid(RecordCursor *cursor, const QList<Column> &column
         view->horizontalHeader()->moveSection(visual, pos);
     }
 
-    // The grid and the cursor show the same current row.
+    // A large table's grid fetches the page before the first row held when
+    // scrolled to the top (pages after the last come through fetchMore).
+    if (cursor->isLarge()) {
+        connect(view->verticalScrollBar(), &QScrollBar::valueChanged, view, [view, m, cursor](int value) {
+            if (value != view->verticalScrollBar()->minimum() || !m->hasBefore() || cursor->isUpdating())
+                return;
+            try {
+                m->fetchEarlier();
+            } catch (...) {
+            }
+        });
+    }
+
+    // The grid and the cursor show the same current row: the row really
+    // current, also when the signal comes late from a move that was undone.
     auto syncing = std::make_shared<bool>(false);
-    connect(cursor, &RecordCursor::currentRowChanged, view, [view, cursor, syncing](int row) {
+    connect(cursor, &RecordCursor::currentRowChanged, view, [view, cursor, syncing](int) {
         if (*syncing)
             return;
+        const int row = cursor->currentRow();
         *syncing = true;
         if (row >= 0) {
             const int col = view->currentIndex().isValid() ? view->currentIndex().column()
@@ -328,7 +315,10 @@ QTableView *RecordWindow::grid(RecordCursor *cursor, const QList<Column> &column
 
 void RecordWindow::formatColumn(QTableView *view, const QString &field, std::function<QString(const QVariant &)> format)
 {
-    view->setItemDelegateForColumn(columnOf(view, field), new FormattedCellDelegate(std::move(format), view));
+    // The model gives the formatted text as the cell's text (what a screen
+    // reader reads too); editing still starts from the plain value.
+    if (auto *m = qobject_cast<RecordModel *>(view->model()))
+        m->setDisplayFormat(columnOf(view, field), std::move(format));
 }
 
 void RecordWindow::pickListColumn(QTableView *view, const QString &field, const QStringList &choices)
@@ -375,8 +365,10 @@ QLineEdit *RecordWindow::lineField(QFormLayout *form, RecordCursor *cursor, cons
                                    const QString &fieldName, int maxLength)
 {
     auto *e = new QLineEdit(this);
+    // The column's width in GBK bytes applies anyway (bind); a window may
+    // ask for less.
     if (maxLength > 0)
-        e->setMaxLength(maxLength);
+        TextWidth::limit(e, maxLength);
     field(form, cursor, caption, e, fieldName);
     return e;
 }
