@@ -88,6 +88,8 @@ MemberRegisterWindow::MemberRegisterWindow(AppContext &ctx, QWidget *parent)
     connect(members_, &RecordCursor::stateChanged, this, [this](RecordCursor::State s) {
         if (s == RecordCursor::State::Browse)
             showPhoto();
+        else if (card_->text() != members_->value(QStringLiteral("m_id")).toString())
+            card_->setText(members_->value(QStringLiteral("m_id")).toString()); // a number read while browsing gives way
     });
     connect(camera_, &PhotoCamera::captured, this, [this](const QByteArray &bmp) { storePhoto(bmp); });
     connect(camera_, &PhotoCamera::failed, this, [this](const QString &message) { showError(message); });

@@ -95,6 +95,8 @@ private slots:
     void layoutListAndToolbar();
     void registerWritesRowAndFeeRows();
     void classChoiceFillsFees();
+    void failedFeeRowUndoesRegistration();
+    void cardReadWhileBrowsingIsOnlyShown();
     void refusalsWriteNothing_data();
     void refusalsWriteNothing();
     void findMovesToMember();
@@ -237,6 +239,53 @@ void Tst_MemberRegisterWindow::classChoiceFillsFees()
     QVERIFY2(catcher.texts.at(0).contains(QStringLiteral("不是有效的数字")), qPrintable(catcher.texts.at(0)));
     QCOMPARE(snapshot(*app.db), before);
     QCOMPARE(w->members()->state(), RecordCursor::State::Edit);
+    w->close();
+}
+
+void Tst_MemberRegisterWindow::failedFeeRowUndoesRegistration()
+{
+    QFETCH_GLOBAL(QString, engine);
+    TestApp app(engine);
+    addClass(*app.db, QStringLiteral("金卡"));
+    auto *w = new MemberRegisterWindow(*app.ctx);
+    w->show();
+    fillNewMember(w, app);
+
+    // The fee ledger is gone when the registration is stored: nothing stays.
+    TestDb::exec(*app.db, QStringLiteral("alter table m_memsxf rename to m_memsxf_gone"));
+    MessageBoxCatcher catcher;
+    press(w, QStringLiteral("TBItem1"));
+    QCOMPARE(catcher.texts.size(), 1);
+    QVERIFY(catcher.texts.at(0) != QStringLiteral("保存完成"));
+    QCOMPARE(count(*app.db, "m_memmsg"), 0);
+    QCOMPARE(w->members()->state(), RecordCursor::State::Insert);
+
+    // Once the ledger is back, the same registration goes through whole.
+    TestDb::exec(*app.db, QStringLiteral("alter table m_memsxf_gone rename to m_memsxf"));
+    catcher.texts.clear();
+    press(w, QStringLiteral("TBItem1"));
+    QCOMPARE(catcher.texts, QStringList{QStringLiteral("保存完成")});
+    QCOMPARE(count(*app.db, "m_memmsg"), 1);
+    QCOMPARE(count(*app.db, "m_memsxf"), 2);
+    w->close();
+}
+
+void Tst_MemberRegisterWindow::cardReadWhileBrowsingIsOnlyShown()
+{
+    QFETCH_GLOBAL(QString, engine);
+    TestApp app(engine);
+    addClass(*app.db, QStringLiteral("金卡"));
+    addMember(*app.db, QStringLiteral("1001"), QStringLiteral("李四"), QStringLiteral("110"));
+    auto *w = new MemberRegisterWindow(*app.ctx);
+    w->show();
+    app.reader.push(555u);
+    press(w, QStringLiteral("TB_xk"));
+    QCOMPARE(text(w, QStringLiteral("code")), QStringLiteral("555"));
+    QCOMPARE(w->members()->state(), RecordCursor::State::Browse);
+    // Editing the row brings its own number back; the read one is not stored.
+    type(w, QStringLiteral("m_mobile"), QStringLiteral("13700000000"));
+    QCOMPARE(text(w, QStringLiteral("code")), QStringLiteral("1001"));
+    QCOMPARE(w->members()->value(QStringLiteral("m_id")).toString(), QStringLiteral("1001"));
     w->close();
 }
 
