@@ -97,6 +97,7 @@ private slots:
     void classChoiceFillsFees();
     void failedFeeRowUndoesRegistration();
     void cardReadWhileBrowsingIsOnlyShown();
+    void changedPasswordNeedsConfirmation();
     void refusalsWriteNothing_data();
     void refusalsWriteNothing();
     void findMovesToMember();
@@ -286,6 +287,39 @@ void Tst_MemberRegisterWindow::cardReadWhileBrowsingIsOnlyShown()
     type(w, QStringLiteral("m_mobile"), QStringLiteral("13700000000"));
     QCOMPARE(text(w, QStringLiteral("code")), QStringLiteral("1001"));
     QCOMPARE(w->members()->value(QStringLiteral("m_id")).toString(), QStringLiteral("1001"));
+    w->close();
+}
+
+void Tst_MemberRegisterWindow::changedPasswordNeedsConfirmation()
+{
+    QFETCH_GLOBAL(QString, engine);
+    TestApp app(engine);
+    addClass(*app.db, QStringLiteral("金卡"));
+    const qint64 id = addMember(*app.db, QStringLiteral("1001"), QStringLiteral("李四"), QStringLiteral("110"));
+    auto *w = new MemberRegisterWindow(*app.ctx);
+    w->show();
+    type(w, QStringLiteral("dbcomb_cls"), QStringLiteral("金卡"));
+    type(w, QStringLiteral("pwd1"), QStringLiteral("9999"));
+
+    const QString before = snapshot(*app.db);
+    MessageBoxCatcher catcher;
+    press(w, QStringLiteral("TBItem1"));
+    QCOMPARE(catcher.texts, QStringList{QStringLiteral("密码不一致")});
+    QCOMPARE(snapshot(*app.db), before);
+
+    type(w, QStringLiteral("pwd2"), QStringLiteral(" 9999 ")); // blanks around it do not count
+    catcher.texts.clear();
+    press(w, QStringLiteral("TBItem1"));
+    QCOMPARE(catcher.texts, QStringList{QStringLiteral("保存完成")});
+    QCOMPARE(row(*app.db, id).value(QStringLiteral("m_pwd")).toString(), QStringLiteral("9999"));
+    QCOMPARE(count(*app.db, "m_memsxf"), 2);
+
+    // Other changes to a member need no confirmation.
+    type(w, QStringLiteral("m_mobile"), QStringLiteral("13700000000"));
+    catcher.texts.clear();
+    press(w, QStringLiteral("TBItem1"));
+    QCOMPARE(catcher.texts, QStringList{QStringLiteral("保存完成")});
+    QCOMPARE(row(*app.db, id).value(QStringLiteral("m_mobile")).toString(), QStringLiteral("13700000000"));
     w->close();
 }
 
