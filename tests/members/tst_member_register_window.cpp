@@ -379,6 +379,17 @@ void Tst_MemberRegisterWindow::findMovesToMember()
     QFETCH_GLOBAL(QString, engine);
     TestApp app(engine);
     addClass(*app.db, QStringLiteral("金卡"));
+    // More members than one page of the register holds, before the ones looked for.
+    for (int block = 0; block < 8; ++block) {
+        QStringList rows;
+        QVariantList values;
+        for (int i = 0; i < 50; ++i) {
+            rows << QStringLiteral("(?, ?)");
+            values << QString::number(500000 + block * 50 + i) << QStringLiteral("会员");
+        }
+        TestDb::exec(*app.db, QStringLiteral("insert into m_memmsg (m_id, m_name) values ") + rows.join(QStringLiteral(", ")),
+                     values);
+    }
     for (int i = 1; i <= 30; ++i)
         addMember(*app.db, QString::number(1000 + i), QStringLiteral("会员%1").arg(i), QString::number(i),
                   QStringLiteral("金卡"), QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0')));
@@ -387,6 +398,7 @@ void Tst_MemberRegisterWindow::findMovesToMember()
     auto *w = new MemberRegisterWindow(*app.ctx);
     w->show();
     auto *by = w->findChild<QComboBox *>(QStringLiteral("find_by"));
+    QVERIFY2(w->members()->rowCount() < 431, "the register holds a page, not the table");
 
     struct Case {
         int by;
