@@ -8,12 +8,15 @@
 #include "catalogue/people_window.h"
 #include "catalogue/rounding_window.h"
 #include "catalogue/voucher_item_window.h"
+#include "members/birthday_list_window.h"
 #include "members/card_loss_window.h"
 #include "members/card_password_window.h"
 #include "members/card_reissue_window.h"
 #include "members/card_transfer_window.h"
 #include "members/deposit_window.h"
+#include "members/expiring_members_window.h"
 #include "members/member_class_window.h"
+#include "members/member_register_window.h"
 #include "members/member_upgrade_window.h"
 #include "members/membership_withdrawal_window.h"
 #include "members/withdrawal_window.h"
@@ -44,6 +47,7 @@ void WindowRegistry::addAllWindows()
     add(QStringLiteral("TF_sail"), [](AppContext &c) -> ChildWindow * { return PeopleWindow::salesmen(c); });
     add(QStringLiteral("TF_memzk"), [](AppContext &c) -> ChildWindow * { return new PointsRulesWindow(c); });
     add(QStringLiteral("TF_djdh"), [](AppContext &c) -> ChildWindow * { return new ExchangeRatioWindow(c); });
+    add(QStringLiteral("TF_memmsg"), [](AppContext &c) -> ChildWindow * { return new MemberRegisterWindow(c); });
     add(QStringLiteral("TF_memzt"), [](AppContext &c) -> ChildWindow * { return new CardLossWindow(c); });
     add(QStringLiteral("TF_memmg"), [](AppContext &c) -> ChildWindow * { return new CardPasswordWindow(c); });
     add(QStringLiteral("TF_memth"), [](AppContext &c) -> ChildWindow * { return new MembershipWithdrawalWindow(c); });
@@ -52,6 +56,8 @@ void WindowRegistry::addAllWindows()
     add(QStringLiteral("TF_memsj"), [](AppContext &c) -> ChildWindow * { return new MemberUpgradeWindow(c); });
     add(QStringLiteral("TF_memck"), [](AppContext &c) -> ChildWindow * { return new DepositWindow(c); });
     add(QStringLiteral("TF_memqk"), [](AppContext &c) -> ChildWindow * { return new WithdrawalWindow(c); });
+    add(QStringLiteral("TF_memdq"), [](AppContext &c) -> ChildWindow * { return new ExpiringMembersWindow(c); });
+    add(QStringLiteral("TF_memsr"), [](AppContext &c) -> ChildWindow * { return new BirthdayListWindow(c); });
     add(QStringLiteral("TF_memclass"), [](AppContext &c) -> ChildWindow * { return new MemberClassWindow(c); });
     add(QStringLiteral("TF_proclass"), [](AppContext &c) -> ChildWindow * { return new ItemClassWindow(c); });
     add(QStringLiteral("TF_promsg"), [](AppContext &c) -> ChildWindow * { return new ItemWindow(c); });

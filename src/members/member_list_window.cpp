@@ -1,0 +1,74 @@
+#include "members/member_list_window.h"
+
+#include "db/database.h"
+#include "db/db_error.h"
+#include "members/member_list_model.h"
+#include "reports/report_error.h"
+#include "reports/report_rows.h"
+#include "reports/workbook_exporter.h"
+
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <limits>
+
+MemberListWindow::MemberListWindow(AppContext &ctx, const QString &className, const QString &title, QWidget *parent)
+    : ChildWindow(ctx, className, title, parent), sheetName_(title)
+{
+    bar_ = new QToolBar(this);
+    bar_->setObjectName(QStringLiteral("toolbar"));
+    bar_->setMovable(false);
+    model_ = new MemberListModel(ctx.db, this);
+    view_ = new QTableView(this);
+    view_->setObjectName(QStringLiteral("memberGrid"));
+    view_->setModel(model_);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->verticalHeader()->setDefaultSectionSize(22);
+}
+
+void MemberListWindow::finishLayout()
+{
+    auto *top = new QVBoxLayout(this);
+    top->addWidget(bar_);
+    top->addWidget(view_, 1);
+    resize(980, 520);
+}
+
+bool MemberListWindow::exportTo(const QString &path)
+{
+    QList<WorkbookColumn> columns;
+    const QStringList fields = MemberLists::columns();
+    const QStringList titles = MemberLists::titles();
+    for (int i = 0; i < fields.size(); ++i)
+        columns << WorkbookColumn{titles.at(i), fields.at(i),
+                                  fields.at(i) == QLatin1String("m_birthday") ? QStringLiteral("yyyy-MM-dd") : QString()};
+    try {
+        // The whole list, streamed from the database in id order.
+        std::unique_ptr<ReportRows> rows;
+        if (model_->hasQuery()) {
+            const MemberListQuery &q = model_->query();
+            rows = std::make_unique<QueryRows>(context().db.sql(), q.pageStatement(fields.join(QStringLiteral(", "))),
+                                               q.pageValues(0, std::numeric_limits<int>::max()));
+        } else {
+            rows = std::make_unique<ListRows>(fields, QList<QVariantList>{});
+        }
+        return WorkbookExporter::write(WorkbookExporter::withXlsxSuffix(path), sheetName_, columns, *rows);
+    } catch (const ReportError &e) {
+        showError(e.message());
+    } catch (const DbError &e) {
+        showError(e.message());
+    }
+    return false;
+}
+
+void MemberListWindow::exportAsked()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出EXCEL"), QString(),
+                                                      QStringLiteral("Excel 表格(*.xlsx)"));
+    if (!path.isEmpty())
+        exportTo(path);
+}
