@@ -39,8 +39,9 @@ BirthdayListWindow::BirthdayListWindow(AppContext &ctx, QWidget *parent)
     QAction *run = bar->addAction(QStringLiteral("查询"));
     run->setObjectName(QStringLiteral("TB_query"));
     connect(run, &QAction::triggered, this, [this] { query(); });
-    QAction *print = bar->addAction(QStringLiteral("打印")); // prints nothing
+    QAction *print = bar->addAction(QStringLiteral("打印"));
     print->setObjectName(QStringLiteral("TB_print"));
+    connect(print, &QAction::triggered, this, &MemberListWindow::printAsked);
     QAction *exportAction = bar->addAction(QStringLiteral("导出EXCEL"));
     exportAction->setObjectName(QStringLiteral("TB_excel"));
     connect(exportAction, &QAction::triggered, this, &BirthdayListWindow::exportAsked);

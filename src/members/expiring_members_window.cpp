@@ -21,8 +21,9 @@ ExpiringMembersWindow::ExpiringMembersWindow(AppContext &ctx, QWidget *parent)
     QAction *run = bar->addAction(QStringLiteral("查询"));
     run->setObjectName(QStringLiteral("TB_query"));
     connect(run, &QAction::triggered, this, &ExpiringMembersWindow::query);
-    QAction *print = bar->addAction(QStringLiteral("打印")); // prints nothing
+    QAction *print = bar->addAction(QStringLiteral("打印"));
     print->setObjectName(QStringLiteral("TB_print"));
+    connect(print, &QAction::triggered, this, &MemberListWindow::printAsked);
     QAction *closing = bar->addAction(QStringLiteral("关闭"));
     closing->setObjectName(QStringLiteral("TB_close"));
     connect(closing, &QAction::triggered, this, &QWidget::close);

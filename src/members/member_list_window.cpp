@@ -4,6 +4,7 @@
 #include "db/db_error.h"
 #include "members/member_list_model.h"
 #include "reports/report_error.h"
+#include "reports/report_preview.h"
 #include "reports/report_rows.h"
 #include "reports/workbook_exporter.h"
 
@@ -38,7 +39,9 @@ void MemberListWindow::finishLayout()
     resize(980, 520);
 }
 
-bool MemberListWindow::exportTo(const QString &path)
+namespace {
+
+QList<WorkbookColumn> listColumns()
 {
     QList<WorkbookColumn> columns;
     const QStringList fields = MemberLists::columns();
@@ -46,23 +49,39 @@ bool MemberListWindow::exportTo(const QString &path)
     for (int i = 0; i < fields.size(); ++i)
         columns << WorkbookColumn{titles.at(i), fields.at(i),
                                   fields.at(i) == QLatin1String("m_birthday") ? QStringLiteral("yyyy-MM-dd") : QString()};
+    return columns;
+}
+
+} // namespace
+
+// The whole list, streamed from the database in id order (not only the rows
+// the grid has fetched).
+ReportRowsFactory MemberListWindow::rowsFactory() const
+{
+    const QStringList fields = MemberLists::columns();
+    if (!model_->hasQuery())
+        return listRowsFactory(fields, {});
+    const MemberListQuery &q = model_->query();
+    return queryRowsFactory(context().db.sql(), q.pageStatement(fields.join(QStringLiteral(", "))),
+                            q.pageValues(0, std::numeric_limits<int>::max()));
+}
+
+bool MemberListWindow::exportTo(const QString &path)
+{
     try {
-        // The whole list, streamed from the database in id order.
-        std::unique_ptr<ReportRows> rows;
-        if (model_->hasQuery()) {
-            const MemberListQuery &q = model_->query();
-            rows = std::make_unique<QueryRows>(context().db.sql(), q.pageStatement(fields.join(QStringLiteral(", "))),
-                                               q.pageValues(0, std::numeric_limits<int>::max()));
-        } else {
-            rows = std::make_unique<ListRows>(fields, QList<QVariantList>{});
-        }
-        return WorkbookExporter::write(WorkbookExporter::withXlsxSuffix(path), sheetName_, columns, *rows);
+        std::unique_ptr<ReportRows> rows = rowsFactory()();
+        return WorkbookExporter::write(WorkbookExporter::withXlsxSuffix(path), sheetName_, listColumns(), *rows);
     } catch (const ReportError &e) {
         showError(e.message());
     } catch (const DbError &e) {
         showError(e.message());
     }
     return false;
+}
+
+void MemberListWindow::printAsked()
+{
+    ReportActions::previewList(this, windowTitle(), conditionText(), listColumns(), rowsFactory());
 }
 
 void MemberListWindow::exportAsked()

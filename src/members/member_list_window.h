@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/report_rows.h"
+
 #include "app/child_window.h"
 
 class MemberListModel;
@@ -20,6 +22,11 @@ public:
     // Writes the grid's titles and every row of the list shown (not only the
     // rows fetched so far) to an .xlsx workbook at `path`. Failures are shown.
     bool exportTo(const QString &path);
+    // "打印": the whole list through the generic list template.
+    void printAsked();
+
+    // Every row of the list as shown, for printing and export.
+    ReportRowsFactory rowsFactory() const;
 
 protected:
     QToolBar *toolBar() const { return bar_; }
@@ -27,6 +34,8 @@ protected:
     void finishLayout();
     // Asks for a file and exports to it ("导出EXCEL").
     void exportAsked();
+    // Condition line printed above the list.
+    virtual QString conditionText() const { return QString(); }
     QString sheetName_;
 
 private:

@@ -189,7 +189,7 @@ void Tst_Package::installedProgramShowsLogin()
     QString expectedIni;
     if (engine == QLatin1String("postgres")) {
         TestDb::fresh(engine).reset(); // an empty test database with its schema
-        const Config c = TestDb::configFor(engine);
+        const ConnectionSettings c = TestDb::configFor(engine);
         QFile ini(besideIni);
         QVERIFY(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[ORVA]\nDriver=PSQL\nServerName=%1\nLogId=%2\nLogPass=%3\nDatabase=%4\nCardReader=NONE\n")
