@@ -94,8 +94,10 @@ void Tst_PcscReader::initTestCase()
     if (!check.waitForFinished(20000) || check.exitCode() != 0)
         QSKIP("the emulated card cannot run: python3-virtualsmartcard is not installed");
 
-    // Our own ports and socket; the client library follows the variable.
-    m_port = 20000 + int(getpid() % 20000) * 2;
+    // Our own ports and socket; the client library follows the variable. The
+    // ports stay below the kernel's ephemeral range (32768 on), where the
+    // database tests running beside this one leave connections behind.
+    m_port = 20000 + int(getpid() % 6000) * 2;
     QDir(m_dir.path()).mkpath(QStringLiteral("run"));
     QDir(m_dir.path()).mkpath(QStringLiteral("readers"));
     QDir(m_dir.path()).mkpath(QStringLiteral("no-readers"));
