@@ -18,7 +18,7 @@ class EditBuffer;
 class RecordModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kPageSize = 200;
+    static constexpr int kPageSize = 50;
 
     RecordModel(RowSource &source, bool large, QObject *parent = nullptr);
 

@@ -166,7 +166,8 @@ private slots:
         QTRY_VERIFY(m->rowCount() > RecordModel::kPageSize);
         QVERIFY(m->rowCount() < kRows);
         const int col = m->fieldIndex(QStringLiteral("m_bm"));
-        QCOMPARE(m->index(RecordModel::kPageSize, col).data().toString(), QStringLiteral("D0201"));
+        QCOMPARE(m->index(RecordModel::kPageSize, col).data().toString(),
+                 QStringLiteral("D%1").arg(RecordModel::kPageSize + 1, 4, 10, QLatin1Char('0')));
 
         // After "最后一条" the grid holds the last page; the page before comes
         // when asked for.
