@@ -12,7 +12,7 @@ BillLine BillLine::fromItem(const PricedItem &item, const QString &operatorName,
     BillLine l;
     l.itemCode = item.code;
     l.itemName = item.name;
-    l.spec = item.spec;
+    l.specs = item.specs;
     l.model = item.model;
     l.count = 1;
     l.price = item.price;

@@ -21,7 +21,7 @@ struct BillLine {
     QString memberId;     // m_memid (set by BillLines when stored)
     QString itemCode;     // m_proid
     QString itemName;     // m_proname
-    QString spec;         // m_gg
+    QString specs;         // m_gg
     QString model;        // m_xh
     int count = 1;        // m_count
     Money price;          // m_dj

@@ -39,7 +39,7 @@ BillLineGrid::BillLineGrid(Database &db, QObject *parent)
     });
     auto [nameGet, nameEdit] = text(&BillLine::itemName);
     addColumn({QStringLiteral("m_proname"), QStringLiteral("项目名称")}, nameGet, nameEdit);
-    auto [specGet, specEdit] = text(&BillLine::spec);
+    auto [specGet, specEdit] = text(&BillLine::specs);
     addColumn({QStringLiteral("m_gg"), QStringLiteral("规格")}, specGet, specEdit);
     auto [modelGet, modelEdit] = text(&BillLine::model);
     addColumn({QStringLiteral("m_xh"), QStringLiteral("型号")}, modelGet, modelEdit);

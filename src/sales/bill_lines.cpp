@@ -10,7 +10,7 @@ namespace {
 QVariantList columnValues(const BillLine &l)
 {
     return {Gbk::cut(l.itemCode, BillLines::kCodeWidth), Gbk::cut(l.itemName, BillLines::kNameWidth),
-            Gbk::cut(l.spec, BillLines::kSpecWidth),     Gbk::cut(l.model, BillLines::kModelWidth),
+            Gbk::cut(l.specs, BillLines::kSpecWidth),     Gbk::cut(l.model, BillLines::kModelWidth),
             l.count,                                     l.price.toSql(),
             l.amount.toSql(),                            l.listPrice.toSql(),
             l.date.isValid() ? QVariant(l.date) : QVariant(QMetaType(QMetaType::QDate)),
@@ -38,7 +38,7 @@ QList<BillLine> BillLines::lines() const
         l.memberId = q.value(1).toString();
         l.itemCode = q.value(2).toString();
         l.itemName = q.value(3).toString();
-        l.spec = q.value(4).toString();
+        l.specs = q.value(4).toString();
         l.model = q.value(5).toString();
         l.count = q.value(6).toInt();
         l.price = Money::fromVariant(q.value(7));
@@ -68,7 +68,7 @@ BillLine BillLines::add(const BillLine &line)
     stored.memberId = memberId_;
     stored.itemCode = values.at(1).toString();
     stored.itemName = values.at(2).toString();
-    stored.spec = values.at(3).toString();
+    stored.specs = values.at(3).toString();
     stored.model = values.at(4).toString();
     stored.operatorName = values.at(10).toString();
     return stored;

@@ -41,7 +41,7 @@ void FreeItemGiftWindow::createLayout()
     lines_->setChooser([this](const QList<FreeItem> &items) {
         QStringList names;
         for (const FreeItem &i : items)
-            names << QStringLiteral("%1  %2  %3").arg(i.code, i.name, i.spec);
+            names << QStringLiteral("%1  %2  %3").arg(i.code, i.name, i.specs);
         return PickListDialog::choose(this, QStringLiteral("选择免费项目"), names);
     });
     connect(lines_, &LineGridModel::refused, this, [this](const QString &message) { showError(message); });

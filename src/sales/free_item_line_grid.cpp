@@ -15,7 +15,7 @@ FreeItemLineGrid::FreeItemLineGrid(Database &db, QObject *parent)
               [this](FreeItemLine &l, const QVariant &typed) { return lookUp(l, typed); });
     auto [nameGet, nameEdit] = text(&FreeItemLine::name);
     addColumn({QStringLiteral("m_proname"), QStringLiteral("名称")}, nameGet, nameEdit);
-    auto [specGet, specEdit] = text(&FreeItemLine::spec);
+    auto [specGet, specEdit] = text(&FreeItemLine::specs);
     addColumn({QStringLiteral("m_gg"), QStringLiteral("规格")}, specGet, specEdit);
     addColumn({QStringLiteral("m_count"), QStringLiteral("赠送数量"), CellFormat::Integer},
               [](const FreeItemLine &l) { return QVariant(l.count); },

@@ -13,7 +13,7 @@ FreeItemLine FreeItemLine::fromItem(const FreeItem *item, const QString &operato
     if (item) {
         l.itemCode = item->code;
         l.name = item->name;
-        l.spec = item->spec;
+        l.specs = item->specs;
     }
     l.count = 1;
     l.date = day;
@@ -25,7 +25,7 @@ namespace {
 
 QVariantList columnValues(const FreeItemLine &l)
 {
-    return {Gbk::cut(l.itemCode, 12), Gbk::cut(l.name, 20), Gbk::cut(l.spec, 8), l.count,
+    return {Gbk::cut(l.itemCode, 12), Gbk::cut(l.name, 20), Gbk::cut(l.specs, 8), l.count,
             l.date.isValid() ? QVariant(l.date) : QVariant(QMetaType(QMetaType::QDate)), Gbk::cut(l.operatorName, 8)};
 }
 
@@ -46,7 +46,7 @@ QList<FreeItemLine> FreeItemLines::lines() const
         l.memberId = q.value(1).toString();
         l.itemCode = q.value(2).toString();
         l.name = q.value(3).toString();
-        l.spec = q.value(4).toString();
+        l.specs = q.value(4).toString();
         l.count = q.value(5).toInt();
         l.date = q.value(6).toDate();
         l.operatorName = q.value(7).toString();
@@ -70,7 +70,7 @@ FreeItemLine FreeItemLines::add(const FreeItemLine &line)
     stored.memberId = memberId_;
     stored.itemCode = values.at(1).toString();
     stored.name = values.at(2).toString();
-    stored.spec = values.at(3).toString();
+    stored.specs = values.at(3).toString();
     stored.operatorName = values.at(6).toString();
     return stored;
 }

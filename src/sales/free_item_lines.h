@@ -13,7 +13,7 @@ struct FreeItemLine {
     QString memberId;     // m_memid
     QString itemCode;     // m_proid (m_promf.m_procode)
     QString name;         // m_proname
-    QString spec;         // m_gg
+    QString specs;         // m_gg
     int count = 1;        // m_count
     QDate date;           // m_zsrq
     QString operatorName; // m_czy (8 bytes)

@@ -21,7 +21,7 @@ struct GiftItem {
 struct FreeItem {
     QString code; // m_procode
     QString name; // m_name
-    QString spec; // m_gg
+    QString specs; // m_gg
 };
 
 // Finds gifts and free items by their pinyin initials (the typed text or the

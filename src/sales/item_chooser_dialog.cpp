@@ -10,7 +10,7 @@ ItemChooserDialog::ItemChooserDialog(const QList<PricedItem> &items, QWidget *pa
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("items"));
     for (const PricedItem &i : items)
-        list_->addItem(QStringLiteral("%1  %2  %3  %4").arg(i.code, i.name, i.spec, i.price.toString()));
+        list_->addItem(QStringLiteral("%1  %2  %3  %4").arg(i.code, i.name, i.specs, i.price.toString()));
     list_->setCurrentRow(0);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(list_);

@@ -17,7 +17,7 @@ QList<PricedItem> ItemLookup::byInitials(Database &db, const QString &initials, 
         PricedItem it;
         it.code = q.value(0).toString();
         it.name = q.value(1).toString();
-        it.spec = q.value(2).toString();
+        it.specs = q.value(2).toString();
         it.model = q.value(3).toString();
         it.price = Money::fromVariant(q.value(4));
         it.listPrice = Money::fromVariant(q.value(5));

@@ -12,7 +12,7 @@ class Database;
 struct PricedItem {
     QString code;       // 项目编码
     QString name;       // 项目名称
-    QString spec;       // 规格
+    QString specs;       // 规格
     QString model;      // 型号
     Money price;        // 单价: the member price of the class
     Money listPrice;    // 原价

@@ -180,7 +180,7 @@ ReportData SettlementDialog::billData() const
                              QStringLiteral("m_je"),    QStringLiteral("m_yj")};
     QList<QVariantList> rows;
     for (const BillLine &l : settlement_.lines())
-        rows << QVariantList{l.itemCode, l.itemName, l.spec, l.model, l.count, l.price.toDouble(),
+        rows << QVariantList{l.itemCode, l.itemName, l.specs, l.model, l.count, l.price.toDouble(),
                              l.amount.toDouble(), l.listPrice.toDouble()};
     data.dataSets.insert(QStringLiteral("RMDBDataSet1"), listRowsFactory(fields, rows));
     return data;

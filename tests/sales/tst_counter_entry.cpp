@@ -131,7 +131,7 @@ void Tst_CounterEntry::lineFromItemAndAmounts()
     const PricedItem item = ItemLookup::byInitials(*db, "XC", "01").first();
     BillLine l = BillLine::fromItem(item, "收银员", kDay);
     QCOMPARE(l.itemName, QStringLiteral("洗车"));
-    QCOMPARE(l.spec, QStringLiteral("次"));
+    QCOMPARE(l.specs, QStringLiteral("次"));
     QCOMPARE(l.listPrice.toString(), QStringLiteral("30"));
     QVERIFY(l.voucherPayable);
     QCOMPARE(l.amount.toString(), QStringLiteral("12.5"));
