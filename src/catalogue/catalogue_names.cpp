@@ -30,3 +30,13 @@ QStringList CatalogueNames::departments(Database &db)
 {
     return names(db, QStringLiteral("select m_depart from m_depart order by id"));
 }
+
+QStringList CatalogueNames::salesmen(Database &db)
+{
+    return names(db, QStringLiteral("select m_name from m_sail order by id"));
+}
+
+QStringList CatalogueNames::memberClasses(Database &db)
+{
+    return names(db, QStringLiteral("select m_name from m_memclass order by id"));
+}

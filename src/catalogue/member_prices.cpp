@@ -1,5 +1,7 @@
 #include "catalogue/member_prices.h"
 
+#include "catalogue/catalogue_names.h"
+
 #include "db/database.h"
 #include "db/db_error.h"
 #include "db/sql.h"
@@ -30,10 +32,7 @@ void MemberPrices::rebuild(Database &db, const QString &code, const std::optiona
     Transaction tx(db);
     Sql::exec(db, QStringLiteral("delete from m_promsg_detail where m_code = ?"), {c});
 
-    QStringList classes;
-    QSqlQuery q = Sql::exec(db, QStringLiteral("select m_name from m_memclass order by id"));
-    while (q.next())
-        classes << q.value(0).toString();
+    const QStringList classes = CatalogueNames::memberClasses(db);
 
     if (!classes.isEmpty()) {
         // One statement for all classes: placeholders only, every value bound.

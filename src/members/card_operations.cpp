@@ -1,5 +1,7 @@
 #include "members/card_operations.h"
 
+#include "catalogue/catalogue_names.h"
+
 #include "db/column_widths.h"
 #include "db/database.h"
 #include "db/db_error.h"
@@ -67,11 +69,7 @@ std::optional<Money> CardOperations::classFee(const QString &className, FeeKind 
 
 QStringList CardOperations::classNames() const
 {
-    QSqlQuery q = Sql::exec(db_, QStringLiteral("select m_name from m_memclass order by id"));
-    QStringList out;
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
+    return CatalogueNames::memberClasses(db_);
 }
 
 CardOperations::Current CardOperations::lockMember(qint64 memberId) const

@@ -1,5 +1,7 @@
 #include "members/member_register_window.h"
 
+#include "catalogue/catalogue_names.h"
+
 #include "db/database.h"
 #include "db/db_error.h"
 #include "db/sql.h"
@@ -319,9 +321,7 @@ void MemberRegisterWindow::fillPickLists()
     }
     salesmanBox_->addItem(QString());
     try {
-        QSqlQuery q = Sql::exec(context().db, QStringLiteral("select m_name from m_sail order by id"));
-        while (q.next())
-            salesmanBox_->addItem(q.value(0).toString());
+        salesmanBox_->addItems(CatalogueNames::salesmen(context().db));
     } catch (const DbError &) {
     }
     // The lists arrived after the current row was shown.
