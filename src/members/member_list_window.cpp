@@ -62,7 +62,7 @@ ReportRowsFactory MemberListWindow::rowsFactory() const
     if (!model_->hasQuery())
         return listRowsFactory(fields, {});
     const MemberListQuery &q = model_->query();
-    return queryRowsFactory(context().db.sql(), q.pageStatement(fields.join(QStringLiteral(", "))),
+    return queryRowsFactory(context().db, q.pageStatement(fields.join(QStringLiteral(", "))),
                             q.pageValues(0, std::numeric_limits<int>::max()));
 }
 

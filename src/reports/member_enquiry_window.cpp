@@ -86,7 +86,7 @@ ReportData MemberEnquiryWindow::printData() const
     for (QueryColumn &c : cols)
         c.caption.chop(1); // without the colon
     const ReportQuery q = looked_ ? last_ : ReportQueries::memberByCard(card_->text());
-    data.dataSets.insert(QStringLiteral("RMDBDataSet1"), queryRowsFactory(context().db.sql(), q.statement(), q.values));
+    data.dataSets.insert(QStringLiteral("RMDBDataSet1"), queryRowsFactory(context().db, q.statement(), q.values));
     data.columns.insert(QStringLiteral("RMDBDataSet1"), listColumns(cols));
     data.variables.insert(QStringLiteral("title"), QStringLiteral("会员情况查询"));
     data.variables.insert(QStringLiteral("date"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));

@@ -43,7 +43,7 @@ QList<QVariantList> QueryPageModel::readPage(qint64 offset) const
     if (!q.prepare(statement))
         throw DbError(q.lastError().text().trimmed());
     for (const QVariant &v : query_.values)
-        q.addBindValue(v);
+        q.addBindValue(db_.dialect().bindValue(v)); // dates in the stored form
     q.addBindValue(pageSize_);
     q.addBindValue(offset);
     if (!q.exec())
@@ -93,7 +93,7 @@ void QueryPageModel::readTotals(bool wholeResultRead)
     if (!q.prepare(query_.totalsStatement(db_.dialect(), fields)))
         throw DbError(q.lastError().text().trimmed());
     for (const QVariant &v : query_.values)
-        q.addBindValue(v);
+        q.addBindValue(db_.dialect().bindValue(v)); // dates in the stored form
     if (!q.exec())
         throw DbError(q.lastError().text().trimmed());
     if (q.next())
@@ -162,7 +162,7 @@ QVariant QueryPageModel::value(int row, const QString &field) const
 
 ReportRowsFactory QueryPageModel::rowsFactory() const
 {
-    return queryRowsFactory(db_.sql(), query_.statement(orderClause()), query_.values);
+    return queryRowsFactory(db_, query_.statement(orderClause()), query_.values);
 }
 
 int QueryPageModel::rowCount(const QModelIndex &parent) const

@@ -2,6 +2,8 @@
 
 #include "reports/report_error.h"
 
+#include "db/database.h"
+
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -79,4 +81,11 @@ ReportRowsFactory queryRowsFactory(const QSqlDatabase &db, QString statement, QV
             sizeHint]() -> std::unique_ptr<ReportRows> {
         return std::make_unique<QueryRows>(db, statement, values, sizeHint);
     };
+}
+
+ReportRowsFactory queryRowsFactory(const Database &db, QString statement, QVariantList values, qint64 sizeHint)
+{
+    for (QVariant &v : values)
+        v = db.dialect().bindValue(v);
+    return queryRowsFactory(db.sql(), std::move(statement), std::move(values), sizeHint);
 }

@@ -10,6 +10,7 @@
 
 // The rows of one data set, read forward in chunks, so that a report or a
 // workbook over a million rows never holds more than one chunk at a time.
+class Database;
 class ReportRows {
 public:
     virtual ~ReportRows() = default;
@@ -71,4 +72,8 @@ using ReportRowsFactory = std::function<std::unique_ptr<ReportRows>()>;
 // Factories for the two kinds of readers.
 ReportRowsFactory listRowsFactory(QStringList fields, QList<QVariantList> rows);
 ReportRowsFactory queryRowsFactory(const QSqlDatabase &db, QString statement, QVariantList values = {},
+                                   qint64 sizeHint = -1);
+// The same over the program's connection: values are bound in the engine's
+// stored forms (dates and times as the statement layer binds them).
+ReportRowsFactory queryRowsFactory(const Database &db, QString statement, QVariantList values = {},
                                    qint64 sizeHint = -1);

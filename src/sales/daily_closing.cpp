@@ -15,15 +15,18 @@ QString dayFilter(const std::optional<QDate> &day, QVariantList *values)
 
 } // namespace
 
+QString DailyClosing::statement(const std::optional<QDate> &day, QVariantList *values)
+{
+    return QStringLiteral("select m_jsrq, \"姓名\", \"应收金额\", \"实收金额\", \"卡结算\", \"代金结算\", "
+                          "\"找零金额\", \"优惠金额\" from v_qtrj")
+           + dayFilter(day, values) + QStringLiteral(" order by m_jsrq");
+}
+
 QList<DailyClosingRow> DailyClosing::rows(Database &db, const std::optional<QDate> &day)
 {
     QVariantList values;
-    const QString where = dayFilter(day, &values);
-    QSqlQuery q = Sql::exec(db,
-                            QStringLiteral("select m_jsrq, \"姓名\", \"应收金额\", \"实收金额\", \"卡结算\", \"代金结算\", "
-                                           "\"找零金额\", \"优惠金额\" from v_qtrj")
-                                + where + QStringLiteral(" order by m_jsrq"),
-                            values);
+    const QString text = statement(day, &values);
+    QSqlQuery q = Sql::exec(db, text, values);
     QList<DailyClosingRow> out;
     while (q.next())
         out << DailyClosingRow{q.value(0).toDateTime(),          q.value(1).toString(),
@@ -39,7 +42,7 @@ DailyClosingTotals DailyClosing::totals(Database &db, const std::optional<QDate>
     const QString where = dayFilter(day, &values);
     const Dialect &d = db.dialect();
     auto sum = [&d](const char *column) {
-        return d.money(QStringLiteral("coalesce(sum(\"%1\"), 0)").arg(QString::fromUtf8(column)));
+        return QStringLiteral("coalesce(%1, 0)").arg(d.moneySum(QStringLiteral("\"%1\"").arg(QString::fromUtf8(column))));
     };
     QSqlQuery q = Sql::exec(db,
                             QStringLiteral("select %1, %2, %3, %4 from v_qtrj")

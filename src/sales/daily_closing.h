@@ -36,6 +36,9 @@ struct DailyClosingTotals {
 class DailyClosing {
 public:
     static QList<DailyClosingRow> rows(Database &db, const std::optional<QDate> &day);
+    // The statement behind rows() and its bound values, for a report that
+    // streams every row (all days may be a large ledger).
+    static QString statement(const std::optional<QDate> &day, QVariantList *values);
     // Computed by the database. One statement.
     static DailyClosingTotals totals(Database &db, const std::optional<QDate> &day);
     // The number format of the amount columns.

@@ -145,17 +145,11 @@ ReportData DailyClosingWindow::reportData() const
     ReportData data;
     data.variables.insert(QStringLiteral("rq"), day_ ? day_->toString(QStringLiteral("yyyy-MM-dd")) : QString());
     data.variables.insert(QStringLiteral("date"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-    QStringList fields;
-    for (const Column &c : kColumns)
-        fields << QString::fromUtf8(c.viewColumn);
-    QList<QVariantList> rows;
-    for (const DailyClosingRow &r : DailyClosing::rows(context().db, day_)) {
-        QVariantList row;
-        for (const Column &c : kColumns)
-            row << (c.value ? QVariant((r.*(c.value)).toDouble()) : QVariant(r.memberName));
-        rows << row;
-    }
-    data.dataSets.insert(QStringLiteral("RMDBDataSet1"), listRowsFactory(fields, rows));
+    // Every row of the day (of every day before the first "结算"), streamed
+    // from the database rather than held in memory.
+    QVariantList values;
+    const QString statement = DailyClosing::statement(day_, &values);
+    data.dataSets.insert(QStringLiteral("RMDBDataSet1"), queryRowsFactory(context().db, statement, values));
     return data;
 }
 
