@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QDir>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -163,6 +164,9 @@ private slots:
         QCOMPARE(catcher.texts.last(), QString("兑换完成"));
         QCOMPARE(edit(w, "edt_djye")->text(), QString("55"));
         QCOMPARE(money(db, id, "m_djye"), QString("55"));
+        const QString shots = QDir::tempPath() + QStringLiteral("/membercard-shots");
+        QDir().mkpath(shots);
+        w->grab().save(shots + QStringLiteral("/deposit-%1.png").arg(engine));
 
         // The record page lists the deposit.
         tabs->setCurrentIndex(1);
