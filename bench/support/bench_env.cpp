@@ -220,7 +220,7 @@ void ensureLedger(Database &db, int members, qint64 lines, int bills)
         if (pg)
             Sql::exec(db, QStringLiteral(
                 "insert into m_memxfjzb(m_memid, m_ysk, m_xfjehj, m_djye, m_yxdjjs, m_djjs, m_ksye, m_xjjs, m_kjs, m_zlje, m_yhje, m_czy, m_jsrq, m_djh) "
-                "select (10000001 + (i * 7919) % ?)::text, 100 + i % 400, 100 + i % 400, 0, 0, 0, 500, 100 + i % 400, 0, 0, 0, 'admin', "
+                "select (10000001 + (i::bigint * 7919) % ?)::text, 100 + i % 400, 100 + i % 400, 0, 0, 0, 500, 100 + i % 400, 0, 0, 0, 'admin', "
                 "timestamp '2026-12-13 21:00' - (i % 730) * interval '1 day' - (i % 600) * interval '1 minute', 'D' || lpad(i::text, 10, '0') "
                 "from generate_series(1, ?) i"),
                       {members, bills});
