@@ -240,6 +240,17 @@ void ensureLedger(Database &db, int members, qint64 lines, int bills)
     }
 }
 
+QString durability(Database &db)
+{
+    if (db.dialect().engine() == Dialect::Engine::Postgres)
+        return QStringLiteral("fsync=%1, synchronous_commit=%2")
+            .arg(Sql::scalar(db, QStringLiteral("show fsync")).toString(),
+                 Sql::scalar(db, QStringLiteral("show synchronous_commit")).toString());
+    return QStringLiteral("journal_mode=%1, synchronous=%2")
+        .arg(Sql::scalar(db, QStringLiteral("PRAGMA journal_mode")).toString(),
+             Sql::scalar(db, QStringLiteral("PRAGMA synchronous")).toString());
+}
+
 qint64 rssKb()
 {
     QFile f(QStringLiteral("/proc/self/status"));
