@@ -143,11 +143,15 @@ int main(int argc, char *argv[])
     }
 
     auto db = Bench::open(engine, QStringLiteral("mc_bench_members"));
+    // Ledger rows an interrupted run may have left.
+    Sql::exec(*db, QStringLiteral("delete from m_memck where m_czy = ?"), {kOperator});
+    Sql::exec(*db, QStringLiteral("delete from m_memqk where m_czy = ?"), {kOperator});
     Bench::ensureMembers(*db, members, photo);
     out << "  commits: " << Bench::durability(*db) << "\n";
     out.flush();
     const Dialect &d = db->dialect();
-    const int reps = 21;
+    // Lookups take a fraction of a millisecond: many runs give a steady median.
+    const int reps = 51;
     const QList<Probe> probe = probes(*db, members, reps);
     if (probe.size() < reps) {
         out << "too few members to pick from\n";

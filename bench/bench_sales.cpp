@@ -105,6 +105,14 @@ int bare(Database &db, const QString &statement, const QVariantList &values = {}
     return drain(q);
 }
 
+// A few runs first: PostgreSQL prepares each statement once and gives a
+// prepared statement a plan of its own for its first five runs.
+void warm(const std::function<void()> &f)
+{
+    for (int i = 0; i < 6; ++i)
+        f();
+}
+
 qint64 roundTripsOf(Database &db, const std::function<void()> &f)
 {
     const qint64 before = db.roundTrips();
@@ -237,7 +245,8 @@ int main(int argc, char *argv[])
     out << "  commits: " << Bench::durability(*db) << "\n";
     out.flush();
 
-    const int reps = 21;
+    const int reps = 21;        // settlements: each one enters its ten lines first
+    const int lookupReps = 51;  // lookups take a fraction of a millisecond
     const QList<Probe> probe = probes(*db, members, 3 * reps + 3);
     if (probe.size() < 3 * reps + 3) {
         out << "too few members to pick from\n";
@@ -260,10 +269,11 @@ int main(int argc, char *argv[])
                                      "from m_memmsg m where m.m_id = ? and m.m_pwd = ? and m.m_zt = ?"),
                  {next().card, kPassword, SalesMember::normalStatus()});
         };
-        ours(); // PostgreSQL prepares the statement once per connection
+        warm(ours);
+        warm(bareFind);
         const qint64 n = roundTripsOf(*db, ours);
         figures << Bench::Figure{QStringLiteral("member by card and password [%1 round trip%2, target 1]").arg(n).arg(n == 1 ? "" : "s"),
-                                 Bench::medianMs(reps, ours), Bench::medianMs(reps, bareFind), QStringLiteral("<= 1.5x"), 1.5};
+                                 Bench::medianMs(lookupReps, ours), Bench::medianMs(lookupReps, bareFind), QStringLiteral("<= 1.5x"), 1.5};
         out << "member lookup round trips: " << n << " (target 1)\n";
     }
     {
@@ -276,10 +286,11 @@ int main(int argc, char *argv[])
                                      "from V_promsgjiage where \"简拼\" in (?, ?) and \"会员级别\" = ? order by \"项目编码\""),
                  {typed, typed.toUpper(), next().classId});
         };
-        ours();
+        warm(ours);
+        warm(bareItems);
         const qint64 n = roundTripsOf(*db, ours);
         figures << Bench::Figure{QStringLiteral("item by initials at the class price [%1 round trip%2]").arg(n).arg(n == 1 ? "" : "s"),
-                                 Bench::medianMs(reps, ours), Bench::medianMs(reps, bareItems), QStringLiteral("<= 1.5x"), 1.5};
+                                 Bench::medianMs(lookupReps, ours), Bench::medianMs(lookupReps, bareItems), QStringLiteral("<= 1.5x"), 1.5};
     }
 
     // ---- settling a bill of ten lines (TF_memxf, TF_jiesuan) -----------------
@@ -396,11 +407,12 @@ int main(int argc, char *argv[])
             bare(*db, QStringLiteral("select ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" from v_qtrj where m_jsrq >= ? and m_jsrq < ?"),
                  day);
         };
-        ours();
+        warm(ours);
+        warm(bareClosing);
         const qint64 n = roundTripsOf(*db, ours);
         figures << Bench::Figure{QStringLiteral("daily closing of %1: %2 bills and the totals [%3 round trips]")
                                      .arg(closingDay.toString(Qt::ISODate)).arg(rows).arg(n),
-                                 Bench::medianMs(reps, ours), Bench::medianMs(reps, bareClosing), QStringLiteral("<= 1.5x"), 1.5};
+                                 Bench::medianMs(lookupReps, ours), Bench::medianMs(lookupReps, bareClosing), QStringLiteral("<= 1.5x"), 1.5};
     }
 
     restore(*db, probe);

@@ -40,15 +40,18 @@ void createPgDatabase(const QString &name)
         db.setDatabaseName(QStringLiteral("postgres"));
         if (!db.open())
             throw DbError(QStringLiteral("benchmark server"), db.lastError());
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("select 1 from pg_database where datname = ?"));
-        q.addBindValue(name);
-        q.exec();
-        if (!q.next()) {
-            QSqlQuery create(db);
-            // Names are fixed by the benchmarks ([a-z0-9_]); a name cannot be bound.
-            if (!create.exec(QStringLiteral("create database ") + name + QStringLiteral(" encoding 'UTF8' template template0")))
-                throw DbError(QStringLiteral("create benchmark database"), create.lastError());
+        {
+            // The queries end before the connection closes.
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("select 1 from pg_database where datname = ?"));
+            q.addBindValue(name);
+            q.exec();
+            if (!q.next()) {
+                QSqlQuery create(db);
+                // Names are fixed by the benchmarks ([a-z0-9_]); a name cannot be bound.
+                if (!create.exec(QStringLiteral("create database ") + name + QStringLiteral(" encoding 'UTF8' template template0")))
+                    throw DbError(QStringLiteral("create benchmark database"), create.lastError());
+            }
         }
         db.close();
     }
