@@ -193,12 +193,12 @@ int main(int argc, char *argv[])
             bare(*db, QStringLiteral("select * from m_memmsg where id = ?"), {first});
         };
         const qint64 oursN = roundTripsOf(*db, openCursor), bareN = roundTripsOf(*db, bareOpen);
-        const double bareMs = Bench::medianMs(reps, bareOpen);
-        figures << Bench::Figure{withRoundTrips(QStringLiteral("register opens: cursor, first page, first row with photo"), oursN, bareN),
-                                 Bench::medianMs(reps, openCursor), bareMs, QStringLiteral("<= 1.5x"), 1.5};
         roundTripsOf(*db, openWithGrid);
-        figures << Bench::Figure{QStringLiteral("register opens: the same with its grid view"), Bench::medianMs(reps, openWithGrid),
-                                 bareMs, QStringLiteral("<= 50 ms"), 0, 50};
+        const std::vector<double> ms = Bench::interleavedMs(reps, {openCursor, bareOpen, openWithGrid});
+        figures << Bench::Figure{withRoundTrips(QStringLiteral("register opens: cursor, first page, first row with photo"), oursN, bareN),
+                                 ms[0], ms[1], QStringLiteral("<= 1.5x"), 1.5};
+        figures << Bench::Figure{QStringLiteral("register opens: the same with its grid view"), ms[2],
+                                 ms[1], QStringLiteral("<= 50 ms"), 0, 50};
     }
     {
         // The find box: the member by card, name or mobile, and the register moved to him.
@@ -230,8 +230,9 @@ int main(int argc, char *argv[])
                 bare(*db, QStringLiteral("select * from m_memmsg where id = ?"), {id});
             };
             const qint64 oursN = roundTripsOf(*db, ours), bareN = roundTripsOf(*db, bareFind);
+            const std::vector<double> ms = Bench::interleavedMs(reps, {ours, bareFind});
             figures << Bench::Figure{withRoundTrips(QStringLiteral("register find box by %1, moved there").arg(c.caption), oursN, bareN),
-                                     Bench::medianMs(reps, ours), Bench::medianMs(reps, bareFind),
+                                     ms[0], ms[1],
                                      QStringLiteral("<= 1.5x"), 1.5};
         }
     }
@@ -259,8 +260,9 @@ int main(int argc, char *argv[])
                      {next().*c.value});
             };
             const qint64 oursN = roundTripsOf(*db, ours), bareN = roundTripsOf(*db, bareLookup);
+            const std::vector<double> ms = Bench::interleavedMs(reps, {ours, bareLookup});
             figures << Bench::Figure{withRoundTrips(QStringLiteral("card-loss lookup by %1, with photo").arg(c.caption), oursN, bareN),
-                                     Bench::medianMs(reps, ours), Bench::medianMs(reps, bareLookup),
+                                     ms[0], ms[1],
                                      QStringLiteral("<= 1.5x"), 1.5};
         }
     }
@@ -290,8 +292,9 @@ int main(int argc, char *argv[])
                      values);
             };
             const qint64 oursN = roundTripsOf(*db, ours), bareN = roundTripsOf(*db, bareList);
+            const std::vector<double> ms = Bench::interleavedMs(reps, {ours, bareList});
             figures << Bench::Figure{withRoundTrips(l.caption + QStringLiteral(" (%1 rows)").arg(model.rowCount()), oursN, bareN),
-                                     Bench::medianMs(reps, ours), Bench::medianMs(reps, bareList),
+                                     ms[0], ms[1],
                                      QStringLiteral("<= 1.5x"), 1.5};
         }
     }
@@ -306,9 +309,10 @@ int main(int argc, char *argv[])
                                      "from m_memmsg m where m.m_id = ? and m.m_pwd = ? order by m.id limit 1"),
                  {next().card, QStringLiteral("1234")});
         };
-        figures << Bench::Figure{withRoundTrips(QStringLiteral("deposit window: member by card and password"),
-                                                roundTripsOf(*db, ourFind), roundTripsOf(*db, bareFind)),
-                                 Bench::medianMs(reps, ourFind), Bench::medianMs(reps, bareFind), QStringLiteral("<= 1.5x"), 1.5};
+        const qint64 oursN = roundTripsOf(*db, ourFind), bareN = roundTripsOf(*db, bareFind);
+        const std::vector<double> ms = Bench::interleavedMs(reps, {ourFind, bareFind});
+        figures << Bench::Figure{withRoundTrips(QStringLiteral("deposit window: member by card and password"), oursN, bareN),
+                                 ms[0], ms[1], QStringLiteral("<= 1.5x"), 1.5};
 
         // Each figure runs once over every probe; a deposit and a withdrawal
         // of the same amount leave every balance as it was.
@@ -360,13 +364,12 @@ int main(int argc, char *argv[])
         pairs(ourDeposit, ourWithdrawal, &depositN, &withdrawalN);
         pairs(bareDeposit, bareWithdrawal, &bareDepositN, &bareWithdrawalN);
         k = 0;
-        const double oursD = Bench::medianMs(reps, ourDeposit);
+        // Interleaved, ours and bare take turns over the probes; every member
+        // still gets back from its withdrawal what its deposit gave.
+        const std::vector<double> deposits = Bench::interleavedMs(reps, {ourDeposit, bareDeposit});
         k = 0;
-        const double oursW = Bench::medianMs(reps, ourWithdrawal);
-        k = 0;
-        const double bareD = Bench::medianMs(reps, bareDeposit);
-        k = 0;
-        const double bareW = Bench::medianMs(reps, bareWithdrawal);
+        const std::vector<double> withdrawals = Bench::interleavedMs(reps, {ourWithdrawal, bareWithdrawal});
+        const double oursD = deposits[0], bareD = deposits[1], oursW = withdrawals[0], bareW = withdrawals[1];
         figures << Bench::Figure{withRoundTrips(QStringLiteral("deposit of 100, one commit"), depositN, bareDepositN), oursD, bareD,
                                  QStringLiteral("<= 1.5x"), 1.5};
         figures << Bench::Figure{withRoundTrips(QStringLiteral("withdrawal of 100, one commit"), withdrawalN, bareWithdrawalN),

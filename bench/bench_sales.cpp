@@ -120,21 +120,6 @@ qint64 roundTripsOf(Database &db, const std::function<void()> &f)
     return db.roundTrips() - before;
 }
 
-// Median wall time in ms of `reps` runs of f, each after an untimed setup.
-double medianMs(int reps, const std::function<void()> &setup, const std::function<void()> &f)
-{
-    std::vector<double> times;
-    for (int i = 0; i < reps; ++i) {
-        setup();
-        QElapsedTimer t;
-        t.start();
-        f();
-        times.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // ---- the settlement's statements, written out by hand ----------------------
 
 QString pointsExpression()
@@ -272,8 +257,9 @@ int main(int argc, char *argv[])
         warm(ours);
         warm(bareFind);
         const qint64 n = roundTripsOf(*db, ours);
+        const std::vector<double> ms = Bench::interleavedMs(lookupReps, {ours, bareFind});
         figures << Bench::Figure{QStringLiteral("member by card and password [%1 round trip%2, target 1]").arg(n).arg(n == 1 ? "" : "s"),
-                                 Bench::medianMs(lookupReps, ours), Bench::medianMs(lookupReps, bareFind), QStringLiteral("<= 1.5x"), 1.5};
+                                 ms[0], ms[1], QStringLiteral("<= 1.5x"), 1.5};
         out << "member lookup round trips: " << n << " (target 1)\n";
     }
     {
@@ -289,8 +275,9 @@ int main(int argc, char *argv[])
         warm(ours);
         warm(bareItems);
         const qint64 n = roundTripsOf(*db, ours);
+        const std::vector<double> ms = Bench::interleavedMs(lookupReps, {ours, bareItems});
         figures << Bench::Figure{QStringLiteral("item by initials at the class price [%1 round trip%2]").arg(n).arg(n == 1 ? "" : "s"),
-                                 Bench::medianMs(lookupReps, ours), Bench::medianMs(lookupReps, bareItems), QStringLiteral("<= 1.5x"), 1.5};
+                                 ms[0], ms[1], QStringLiteral("<= 1.5x"), 1.5};
     }
 
     // ---- settling a bill of ten lines (TF_memxf, TF_jiesuan) -----------------
@@ -373,9 +360,8 @@ int main(int argc, char *argv[])
         setup();
         const qint64 autocommitN = roundTripsOf(*db, bareAutocommit);
 
-        const double oursMs = medianMs(reps, setup, ours);
-        const double bareTxMs = medianMs(reps, setup, bareTx);
-        const double autocommitMs = medianMs(reps, setup, bareAutocommit);
+        const std::vector<double> ms = Bench::interleavedMs(reps, {ours, bareTx, bareAutocommit}, setup);
+        const double oursMs = ms[0], bareTxMs = ms[1], autocommitMs = ms[2];
         const bool pg = d.engine() == Dialect::Engine::Postgres;
         figures << Bench::Figure{QStringLiteral("settle a 10-line bill, one commit, vs the same in one bare transaction [%1 vs %2 statements]")
                                      .arg(settleN).arg(bareTxN),
@@ -410,9 +396,10 @@ int main(int argc, char *argv[])
         warm(ours);
         warm(bareClosing);
         const qint64 n = roundTripsOf(*db, ours);
+        const std::vector<double> ms = Bench::interleavedMs(lookupReps, {ours, bareClosing});
         figures << Bench::Figure{QStringLiteral("daily closing of %1: %2 bills and the totals [%3 round trips]")
                                      .arg(closingDay.toString(Qt::ISODate)).arg(rows).arg(n),
-                                 Bench::medianMs(lookupReps, ours), Bench::medianMs(lookupReps, bareClosing), QStringLiteral("<= 1.5x"), 1.5};
+                                 ms[0], ms[1], QStringLiteral("<= 1.5x"), 1.5};
     }
 
     restore(*db, probe);

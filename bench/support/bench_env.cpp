@@ -279,6 +279,27 @@ double medianMs(int reps, const std::function<void()> &f)
     return times[times.size() / 2];
 }
 
+std::vector<double> interleavedMs(int reps, const std::vector<std::function<void()>> &fs,
+                                  const std::function<void()> &setup)
+{
+    std::vector<std::vector<double>> times(fs.size());
+    for (int i = 0; i < reps; ++i)
+        for (size_t f = 0; f < fs.size(); ++f) {
+            if (setup)
+                setup();
+            QElapsedTimer t;
+            t.start();
+            fs[f]();
+            times[f].push_back(t.nsecsElapsed() / 1e6);
+        }
+    std::vector<double> medians;
+    for (std::vector<double> &ts : times) {
+        std::sort(ts.begin(), ts.end());
+        medians.push_back(ts[ts.size() / 2]);
+    }
+    return medians;
+}
+
 void printTable(const QString &title, const QList<Figure> &figures)
 {
     QTextStream out(stdout);

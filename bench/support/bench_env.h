@@ -51,6 +51,13 @@ qint64 rssKb();
 // Median wall time in milliseconds of `reps` runs of f.
 double medianMs(int reps, const std::function<void()> &f);
 
+// Median wall times in ms of `reps` rounds in which every function runs once,
+// in turn (each after `setup`, untimed, when one is given): a machine that
+// gets busier or quieter meanwhile touches every figure alike, so their
+// ratios hold.
+std::vector<double> interleavedMs(int reps, const std::vector<std::function<void()>> &fs,
+                                  const std::function<void()> &setup = {});
+
 struct Figure {
     QString what;
     double ours = 0;   // ms
