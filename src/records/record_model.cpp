@@ -279,7 +279,7 @@ int RecordModel::loadAround(const QVariant &id)
         loadFirst();
     } else {
         const QList<RowSource::Row> rows = source_.from(id.toLongLong(), page);
-        resetRows(rows, source_.anyBefore(id.toLongLong()), rows.size() == page);
+        resetRows(rows, true, rows.size() == page); // rows before assumed, as after a find
     }
     const int row = id.isNull() || !id.isValid() ? -1 : rowOfId(id.toLongLong());
     return row >= 0 ? row : (rows_.isEmpty() ? -1 : 0);
@@ -345,8 +345,9 @@ int RecordModel::seek(qint64 id)
         row = rowOfId(id);
     }
     if (row < 0) {
-        resetRows(page == 0 ? source_.after(std::nullopt, 0) : rows, page > 0 && source_.anyBefore(id),
-                  page > 0 && rows.size() == page);
+        // Rows before a found row are assumed until a fetch upwards finds
+        // none: asking first would cost every find a statement.
+        resetRows(page == 0 ? source_.after(std::nullopt, 0) : rows, page > 0, page > 0 && rows.size() == page);
         row = rowOfId(id);
     }
     return row;

@@ -153,10 +153,3 @@ std::optional<qint64> RowSource::firstId() const
     return v.toLongLong();
 }
 
-bool RowSource::anyBefore(qint64 id) const
-{
-    QVariantList values{id};
-    const QVariant v = Sql::scalar(db_, QStringLiteral("select id from ") + table_ + where(QStringLiteral("id < ?"), values)
-                                            + QStringLiteral(" limit 1"), values);
-    return v.isValid() && !v.isNull();
-}

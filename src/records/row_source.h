@@ -44,7 +44,6 @@ public:
     QSqlRecord fullRow(qint64 id) const;
     std::optional<qint64> lastId() const;
     std::optional<qint64> firstId() const;
-    bool anyBefore(qint64 id) const;
 
 private:
     QList<Row> rows(const QString &condition, const QVariantList &values, const QString &order, int limit) const;
