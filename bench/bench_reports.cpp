@@ -59,8 +59,16 @@ int main(int argc, char *argv[])
     f.to = QDate(2026, 12, 13);
     f.from = f.to.addMonths(-1);
     const QDate after = f.from.addDays(1), until = f.to.addDays(1);
-    const int reps = 5;
+    const int reps = 9;
     QList<Bench::Figure> figures;
+    // Ours and the bare statements in turn, so a machine that gets busier
+    // meanwhile touches both alike.
+    const auto figure = [&](const QString &what, const std::function<void()> &ours, const std::function<void()> &bareWork) {
+        ours();
+        bareWork(); // statements prepared, pages cached, on both sides
+        const std::vector<double> ms = Bench::interleavedMs(reps, {ours, bareWork});
+        return Bench::Figure{what, ms[0], ms[1], QStringLiteral("<= 1.2x"), 1.2};
+    };
     const qint64 rssBefore = Bench::rssKb();
 
     // 会员消费情况: the first page and the eight totals.
@@ -70,48 +78,46 @@ int main(int argc, char *argv[])
     QStringList sums;
     for (const char *c : {"m_ysk", "m_xfjehj", "m_djye", "m_yxdjjs", "m_djjs", "m_ksye", "m_xjjs", "m_kjs"})
         sums << ReportSql::exactSum(d, QString::fromLatin1(c));
-    figures << Bench::Figure{QStringLiteral("会员消费情况: first page + totals, one month"),
-                             Bench::medianMs(reps, [&] { settle.open(sq); }),
-                             Bench::medianMs(reps, [&] {
+    figures << figure(QStringLiteral("会员消费情况: first page + totals, one month"),
+                             [&] { settle.open(sq); },
+                             [&] {
                                  bare(*db, QStringLiteral("select * from memqk where m_jsrq >= ? and m_jsrq < ? order by m_jsrq, id limit 200"),
                                       {after, until});
                                  bare(*db, QStringLiteral("select ") + sums.join(QStringLiteral(", "))
                                                + QStringLiteral(" from memqk where m_jsrq >= ? and m_jsrq < ?"),
                                       {after, until});
-                             }),
-                             QStringLiteral("<= 1.2x"), 1.2};
+                             });
 
     // 会员消费项目: the first page of item lines.
     QueryPageModel items(*db, ReportWindows::itemsConsumed().pages.first().columns);
     const ReportQuery iq = ReportQueries::itemLines(&f);
-    figures << Bench::Figure{QStringLiteral("会员消费项目: first page, one month"),
-                             Bench::medianMs(reps, [&] { items.open(iq); }),
-                             Bench::medianMs(reps, [&] {
+    figures << figure(QStringLiteral("会员消费项目: first page, one month"),
+                             [&] { items.open(iq); },
+                             [&] {
                                  bare(*db, QStringLiteral("select x.*, m.m_name from m_memproxf x left outer join m_memmsg m on m.m_id = x.m_memid "
                                                 "where x.m_xfrq >= ? and x.m_xfrq < ? order by x.m_xfrq, x.id limit 200"),
                                       {after, until});
-                             }),
-                             QStringLiteral("<= 1.2x"), 1.2};
+                             });
 
     // Sorting 会员消费情况 by 应收款, largest first: the whole month in the database.
     const int ysk = settle.columnOf(QStringLiteral("m_ysk"));
     bool desc = false;
-    figures << Bench::Figure{QStringLiteral("会员消费情况: sort by 应收款"),
-                             Bench::medianMs(reps, [&] {
+    figures << figure(QStringLiteral("会员消费情况: sort by 应收款"),
+                             [&] {
                                  desc = !desc;
                                  settle.sort(ysk, desc ? Qt::DescendingOrder : Qt::AscendingOrder);
-                             }),
-                             Bench::medianMs(reps, [&] {
+                             },
+                             [&] {
+                                 // the same turn of direction each time
                                  bare(*db, QStringLiteral("select * from memqk where m_jsrq >= ? and m_jsrq < ? "
-                                                          "order by m_ysk desc, id limit 200"),
+                                                          "order by m_ysk %1, id limit 200").arg(desc ? QStringLiteral("desc") : QStringLiteral("asc")),
                                       {after, until});
-                             }),
-                             QStringLiteral("<= 1.2x"), 1.2};
+                             });
 
     // The liability report.
     QueryPageModel liability(*db, Liability::columns());
-    figures << Bench::Figure{QStringLiteral("储值负债: per class and status, and per status"),
-                             Bench::medianMs(reps, [&] {
+    figures << figure(QStringLiteral("储值负债: per class and status, and per status"),
+                             [&] {
                                  // As the window does: the grid, then the lines per status folded from it.
                                  liability.open(Liability::byClassAndStatus(d));
                                  QList<Liability::Figures> rows;
@@ -120,8 +126,8 @@ int main(int argc, char *argv[])
                                                                 liability.value(r, QStringLiteral("members")).toLongLong(),
                                                                 Money::fromVariant(liability.value(r, QStringLiteral("m_ckye")))};
                                  Liability::foldByStatus(rows);
-                             }),
-                             Bench::medianMs(reps, [&] {
+                             },
+                             [&] {
                                  // The same exact sums, grouped once.
                                  bare(*db, QStringLiteral("select m_class, m_zt, count(*), %1, %2, %3, %4 from m_memmsg "
                                                           "group by m_class, m_zt")
@@ -130,18 +136,17 @@ int main(int argc, char *argv[])
                                                     ReportSql::exactSum(d, QStringLiteral("m_yxjf")),
                                                     ReportSql::exactSum(d, QStringLiteral("m_yxxfe"))),
                                       {});
-                             }),
-                             QStringLiteral("<= 1.2x"), 1.2};
+                             });
 
     // Scrolling: ten further pages of 会员消费情况 in its own order (date, then id).
     QueryPageModel scrolled(*db, settleCols);
-    figures << Bench::Figure{QStringLiteral("会员消费情况: first page + totals, then ten more pages"),
-                             Bench::medianMs(reps, [&] {
+    figures << figure(QStringLiteral("会员消费情况: first page + totals, then ten more pages"),
+                             [&] {
                                  scrolled.open(sq);
                                  for (int i = 0; i < 10 && scrolled.canFetchMore(); ++i)
                                      scrolled.fetchMore();
-                             }),
-                             Bench::medianMs(reps, [&] {
+                             },
+                             [&] {
                                  bare(*db, QStringLiteral("select ") + sums.join(QStringLiteral(", "))
                                                + QStringLiteral(" from memqk where m_jsrq >= ? and m_jsrq < ?"),
                                       {after, until});
@@ -149,8 +154,7 @@ int main(int argc, char *argv[])
                                      bare(*db, QStringLiteral("select * from memqk where m_jsrq >= ? and m_jsrq < ? "
                                                               "order by m_jsrq, id limit 200 offset %1").arg(i * 200),
                                           {after, until});
-                             }),
-                             QStringLiteral("<= 1.2x"), 1.2};
+                             });
 
     Bench::printTable(QStringLiteral("Report grids, %1: %2 members, %3 consumption lines, %4 bills")
                           .arg(engine).arg(members).arg(lines).arg(bills),
