@@ -333,6 +333,11 @@ void Tst_ReportQueries::sortingOrdersTheWholeResult()
     QCOMPARE(model.rowCount(), 40);
     const double max = Sql::scalar(*db_, QStringLiteral("select max(m_ljxfe) from m_memmsg")).toDouble();
     QCOMPARE(model.value(0, QStringLiteral("m_ljxfe")).toDouble(), max);
+    // The connection reopened under the grid (a new login): the page
+    // statement kept from before is prepared again and the next page comes.
+    db_->reopen();
+    model.fetchMore();
+    QCOMPARE(model.rowCount(), 80);
     while (model.canFetchMore())
         model.fetchMore();
     QCOMPARE(model.rowCount(), 300);
