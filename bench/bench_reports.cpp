@@ -124,7 +124,10 @@ int main(int argc, char *argv[])
                                  for (int r = 0; r < liability.rowCount(); ++r)
                                      rows << Liability::Figures{liability.value(r, QStringLiteral("m_zt")).toString(),
                                                                 liability.value(r, QStringLiteral("members")).toLongLong(),
-                                                                Money::fromVariant(liability.value(r, QStringLiteral("m_ckye")))};
+                                                                Money::fromVariant(liability.value(r, QStringLiteral("m_ckye"))),
+                                                                Money::fromVariant(liability.value(r, QStringLiteral("m_djye"))),
+                                                                Money::fromVariant(liability.value(r, QStringLiteral("m_yxjf"))),
+                                                                Money::fromVariant(liability.value(r, QStringLiteral("m_yxxfe")))};
                                  Liability::foldByStatus(rows);
                              },
                              [&] {

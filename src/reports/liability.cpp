@@ -32,13 +32,18 @@ QList<QueryColumn> columns()
 QList<Figures> foldByStatus(const QList<Figures> &rows)
 {
     QList<Figures> out;
-    for (const char *s : {"正常", "挂失", "停用"})
-        out << Figures{QString::fromUtf8(s)};
+    for (const char *s : {"正常", "挂失", "停用"}) {
+        Figures f;
+        f.status = QString::fromUtf8(s);
+        out << f;
+    }
     Figures total;
     for (const Figures &f : rows) {
         auto it = std::find_if(out.begin(), out.end(), [&](const Figures &o) { return o.status == f.status; });
         if (it == out.end()) {
-            out << Figures{f.status};
+            Figures other;
+            other.status = f.status;
+            out << other;
             it = out.end() - 1;
         }
         for (Figures *x : {&*it, &total}) {
