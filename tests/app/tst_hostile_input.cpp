@@ -10,6 +10,7 @@
 #include "app/demo_data.h"
 #include "app/login_window.h"
 #include "app/main_window.h"
+#include "app/record_window.h"
 #include "message_box_catcher.h"
 #include "test_app.h"
 #include "test_db.h"
@@ -186,6 +187,45 @@ QStringList changedTables(const Snapshot &before, const Snapshot &after)
     return out;
 }
 
+// A value as a day, when it is one (dates come back as text on SQLite).
+QDate dayOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    const QString text = v.toString();
+    for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd"}) {
+        const QDateTime t = QDateTime::fromString(text, QLatin1String(format));
+        if (t.isValid())
+            return t.date();
+    }
+    return {};
+}
+
+// Whether the database holds what the window shows for a field.
+bool sameValue(const QVariant &shown, const QVariant &stored)
+{
+    const auto blank = [](const QVariant &v) { return v.isNull() || v.toString().isEmpty(); };
+    if (blank(shown))
+        return true; // nothing typed: the database's default stands
+    if (blank(stored))
+        return false;
+    if (shown.typeId() == QMetaType::Bool || stored.typeId() == QMetaType::Bool)
+        return shown.toBool() == stored.toBool();
+    bool shownIsNumber = false;
+    bool storedIsNumber = false;
+    const double a = shown.toDouble(&shownIsNumber);
+    const double b = stored.toDouble(&storedIsNumber);
+    if (shownIsNumber && storedIsNumber)
+        return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(a));
+    const QDate dayShown = dayOf(shown);
+    const QDate dayStored = dayOf(stored);
+    if (dayShown.isValid() || dayStored.isValid())
+        return dayShown == dayStored;
+    return shown.toString() == stored.toString();
+}
+
 // Makes every tab page that holds `w` the current one, so that it can be seen.
 void bringToFront(QWidget *w)
 {
@@ -286,6 +326,8 @@ QList<Press> pressesOf(QWidget *window)
     QList<Press> others;
     QSet<QAction *> seen;
     for (QToolBar *bar : window->findChildren<QToolBar *>()) {
+        if (bar->window() != window) // a dialog of the window has its own sweep
+            continue;
         for (QAction *a : bar->actions()) {
             if (a->isSeparator() || qobject_cast<QWidgetAction *>(a) || seen.contains(a))
                 continue;
@@ -302,6 +344,19 @@ QList<Press> pressesOf(QWidget *window)
             p.storesRow = recordItems.contains(a->objectName());
             (a->objectName() == QLatin1String("TBItem1") || a->text() == QStringLiteral("保存") ? saves : others) << p;
         }
+    }
+    for (QAction *a : window->actions()) {
+        if (a->isSeparator() || seen.contains(a) || skipped(a->text(), a->objectName()))
+            continue;
+        seen.insert(a);
+        Press p;
+        p.name = a->objectName() + QLatin1Char(' ') + a->text();
+        p.owner = a;
+        p.run = [a = QPointer<QAction>(a)] {
+            if (a && a->isEnabled())
+                a->trigger();
+        };
+        others << p;
     }
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
         if (qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b) || qobject_cast<QToolBar *>(b->parentWidget())
@@ -331,6 +386,27 @@ QList<Press> pressesOf(QWidget *window)
         others << p;
     }
     return saves + others;
+}
+
+// Opens the cell's editor, types `text` over what it holds and presses Enter.
+bool typeIntoCell(QTableView *view, const QModelIndex &index, const QString &text)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view->setCurrentIndex(index);
+    view->edit(index);
+    QWidget *editor = nullptr;
+    for (QWidget *w : view->viewport()->findChildren<QWidget *>())
+        if (isTypable(w) && w->isVisible())
+            editor = w;
+    if (!editor) {
+        if (auto *combo = view->viewport()->findChild<QComboBox *>())
+            QTest::keyClick(combo, Qt::Key_Escape);
+        return false;
+    }
+    typeInto(editor, text);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return true;
 }
 
 // Deals with the modal dialogs that commands open (the settlement, the member
@@ -374,6 +450,18 @@ public:
             typeInto(f, inputs_.at(next_++ % inputs_.size()));
             ++fields;
             ++typed;
+        }
+        for (QTableView *view : dialog->findChildren<QTableView *>()) {
+            QAbstractItemModel *model = view->model();
+            for (int column = 0; d && d->isVisible() && model && column < model->columnCount(); ++column) {
+                if (model->rowCount() == 0)
+                    break;
+                const QModelIndex index = model->index(std::max(0, view->currentIndex().row()), column);
+                if ((model->flags(index) & Qt::ItemIsEditable) && typeIntoCell(view, index, inputs_.at(next_++ % inputs_.size()))) {
+                    ++fields;
+                    ++typed;
+                }
+            }
         }
         if (d && d->isVisible()) {
             for (const Press &p : pressesOf(d)) {
@@ -492,6 +580,7 @@ private:
     QStringList tables_;
     QStringList fieldNames_;
     Snapshot last_; // the tables after the last step of the sweep
+    QPointer<ChildWindow> window_; // the window swept
 
     // Totals for the closing line.
     int windows_ = 0;
@@ -584,6 +673,21 @@ private:
         }
     }
 
+    // With the member found, a line grid that holds no line gets one ("添加"),
+    // so that its cells meet the inputs too.
+    void addLineToEmptyGrid(ChildWindow *window, MessageBoxCatcher &catcher, QStringList &problems)
+    {
+        bool empty = false;
+        for (QTableView *view : window->findChildren<QTableView *>())
+            empty = empty || (view->isVisibleTo(window) && view->model() && view->model()->rowCount() == 0);
+        auto *add = window->findChild<QAction *>(QStringLiteral("TB_add"));
+        if (!empty || !add || !add->isEnabled() || add->text() != QStringLiteral("添加"))
+            return;
+        const qsizetype shown = catcher.texts.size();
+        add->trigger();
+        checkChange(QStringLiteral("\"添加\" before typing into the lines"), true, catcher, shown, problems);
+    }
+
     // Finds a demo member in the window, as the operator does before an operation.
     void prepare(ChildWindow *window, const QList<Prepared> &steps)
     {
@@ -599,25 +703,6 @@ private:
         }
     }
 
-    bool typeIntoCell(QTableView *view, const QModelIndex &index, const QString &text)
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        view->setCurrentIndex(index);
-        view->edit(index);
-        QWidget *editor = nullptr;
-        for (QWidget *w : view->viewport()->findChildren<QWidget *>())
-            if (isTypable(w) && w->isVisible())
-                editor = w;
-        if (!editor) {
-            if (auto *combo = view->viewport()->findChild<QComboBox *>())
-                QTest::keyClick(combo, Qt::Key_Escape);
-            return false;
-        }
-        typeInto(editor, text);
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return true;
-    }
 
     // A change of the tables by one step of the sweep is sound only when the
     // step said it stored something, or when it was a record item (which
@@ -632,10 +717,44 @@ private:
             return;
         const QStringList said = catcher.texts.mid(shownBefore);
         const bool stored = std::any_of(said.begin(), said.end(), saysStored);
-        if (stored || (mayStoreSilently && said.isEmpty()))
+        if (stored || (mayStoreSilently && said.isEmpty())) {
+            if (window_)
+                checkStoredValues(window_, step, problems);
             return;
+        }
         problems << QStringLiteral("%1 changed %2 while showing [%3]").arg(step, changed.join(QLatin1Char(',')),
                                                                               shortTexts(said).join(QStringLiteral(" | ")));
+    }
+
+    // After a store that said nothing against it: every row a record window
+    // shows holds in the database what the window shows (nothing cut,
+    // rounded or turned into something else on the way).
+    void checkStoredValues(ChildWindow *window, const QString &step, QStringList &problems)
+    {
+        auto *records = qobject_cast<RecordWindow *>(window);
+        if (!records)
+            return;
+        for (RecordCursor *cursor : records->cursors()) {
+            const QVariant id = cursor->currentId();
+            if (cursor->isEditing() || id.isNull())
+                continue;
+            QSqlQuery q(app->db->sql());
+            q.prepare(QStringLiteral("select * from %1 where id = ?").arg(cursor->table()));
+            q.addBindValue(id);
+            if (!q.exec() || !q.next())
+                continue;
+            const QSqlRecord row = q.record();
+            for (int i = 0; i < row.count(); ++i) {
+                const QVariant stored = q.value(i);
+                if (stored.typeId() == QMetaType::QByteArray)
+                    continue;
+                const QVariant shown = cursor->value(row.fieldName(i));
+                if (!sameValue(shown, stored))
+                    problems << QStringLiteral("%1 stored %2.%3 = \"%4\" while the window shows \"%5\"")
+                                    .arg(step, cursor->table(), row.fieldName(i), stored.toString().left(60),
+                                         shown.toString().left(60));
+            }
+        }
     }
 
 private slots:
@@ -705,6 +824,7 @@ private slots:
         item->trigger();
         QPointer<ChildWindow> window = main->windows().instance(c->windowClass);
         QVERIFY(window && window->isVisible());
+        window_ = window;
         ++windows_;
 
         QSet<QObject *> fieldsSeen;
@@ -718,6 +838,8 @@ private slots:
                     prepare(window, prepared);
                 checkChange(QStringLiteral("typing in round %1").arg(round), false, catcher, shown, problems);
             }
+            if (window && round >= inputs.size())
+                addLineToEmptyGrid(window, catcher, problems);
             if (window)
                 typeIntoCells(window, round, inputs, cellsSeen, problems, catcher);
             if (!window)
