@@ -83,11 +83,12 @@ QStringList hostileInputs()
 const QStringList &rawErrorMarks()
 {
     static const QStringList marks{
-        QStringLiteral("QSQLITE"), QStringLiteral("QPSQL"),        QStringLiteral("ERROR:"),
-        QStringLiteral("syntax error"), QStringLiteral("SQLSTATE"), QStringLiteral("Unable to"),
-        QStringLiteral("constraint"), QStringLiteral("violates"),   QStringLiteral("no such "),
-        QStringLiteral("Parameter count"), QStringLiteral("out of range"), QStringLiteral("invalid input"), QStringLiteral("value too long"),
-        QStringLiteral("overflow"), QStringLiteral("database is locked"), QStringLiteral("driver"),
+        QStringLiteral("QSQLITE"),         QStringLiteral("QPSQL"),          QStringLiteral("ERROR:"),
+        QStringLiteral("syntax error"),    QStringLiteral("SQLSTATE"),       QStringLiteral("Unable to"),
+        QStringLiteral("constraint"),      QStringLiteral("violates"),       QStringLiteral("no such "),
+        QStringLiteral("Parameter count"), QStringLiteral("out of range"),   QStringLiteral("invalid input"),
+        QStringLiteral("value too long"),  QStringLiteral("overflow"),       QStringLiteral("database is locked"),
+        QStringLiteral("driver"),
     };
     return marks;
 }
@@ -421,7 +422,6 @@ public:
         timer_.start(15);
     }
     int dialogs = 0;
-    int fields = 0;
     int typed = 0;
     int pressed = 0;
 
@@ -448,19 +448,18 @@ public:
             if (!f || !f->isVisibleTo(d) || !f->isEnabled())
                 continue;
             typeInto(f, inputs_.at(next_++ % inputs_.size()));
-            ++fields;
             ++typed;
         }
-        for (QTableView *view : dialog->findChildren<QTableView *>()) {
-            QAbstractItemModel *model = view->model();
-            for (int column = 0; d && d->isVisible() && model && column < model->columnCount(); ++column) {
+        const QList<QTableView *> views = d ? d->findChildren<QTableView *>() : QList<QTableView *>();
+        for (QPointer<QTableView> view : views) {
+            QAbstractItemModel *model = view ? view->model() : nullptr;
+            for (int column = 0; d && d->isVisible() && view && model && column < model->columnCount(); ++column) {
                 if (model->rowCount() == 0)
                     break;
                 const QModelIndex index = model->index(std::max(0, view->currentIndex().row()), column);
-                if ((model->flags(index) & Qt::ItemIsEditable) && typeIntoCell(view, index, inputs_.at(next_++ % inputs_.size()))) {
-                    ++fields;
+                if ((model->flags(index) & Qt::ItemIsEditable)
+                    && typeIntoCell(view, index, inputs_.at(next_++ % inputs_.size())))
                     ++typed;
-                }
             }
         }
         if (d && d->isVisible()) {
@@ -533,7 +532,8 @@ private:
 
 
 // What an operator types to find a member before the operation of a window
-// (demo members; each window that changes a card works on its own one).
+// (demo members; each window that changes a card works on its own one), or to
+// confirm a new password ("=field": the text of that field again).
 struct Prepared {
     QString field;
     QString text;
@@ -554,14 +554,17 @@ QList<Prepared> preparationOf(const QString &windowClass)
         {QStringLiteral("TF_jfdhdj"), card("10000003")},
         {QStringLiteral("TF_memck"), card("10000002", "edt_code")},
         {QStringLiteral("TF_memqk"), card("10000002", "edt_code")},
-        {QStringLiteral("TF_memmg"), card("10000004", "m_id", "m_pwd")},
         {QStringLiteral("TF_zsdj"), {{QStringLiteral("code"), QStringLiteral("10000003")}}},
         {QStringLiteral("TF_memsj"), {{QStringLiteral("code"), QStringLiteral("10000001")}}},
         {QStringLiteral("TF_memzr"), {{QStringLiteral("code"), QStringLiteral("10000001")}}},
         {QStringLiteral("TF_memth"), {{QStringLiteral("code"), QStringLiteral("10000001")}}},
         {QStringLiteral("TF_memzt"), {{QStringLiteral("cmb_tj"), QStringLiteral("卡号")}, {QStringLiteral("edt_tj"), QStringLiteral("10000004")}}},
         {QStringLiteral("TF_membb"), {{QStringLiteral("cmb_tj"), QStringLiteral("卡号")}, {QStringLiteral("edt_tj"), QStringLiteral("10000004")}}},
-        {QStringLiteral("TF_pwd"), {{QStringLiteral("m_name"), QStringLiteral("admin")}, {QStringLiteral("m_pwd"), QStringLiteral("8888")}}},
+        {QStringLiteral("TF_pwd"), {{QStringLiteral("m_name"), QStringLiteral("admin")}, {QStringLiteral("m_pwd"), QStringLiteral("8888")},
+                                    {QStringLiteral("m_new2"), QStringLiteral("=m_new")}}},
+        {QStringLiteral("TF_memmg"), {{QStringLiteral("m_id"), QStringLiteral("10000004")}, {QStringLiteral("m_pwd"), QStringLiteral("1234")},
+                                      {QStringLiteral("new1"), QStringLiteral("=new")}}},
+        {QStringLiteral("TF_memmsg"), {{QStringLiteral("pwd2"), QStringLiteral("=pwd1")}}},
     };
     return table.value(windowClass);
 }
@@ -578,17 +581,20 @@ private:
     std::unique_ptr<MainWindow> main;
     std::unique_ptr<LoginWindow> login;
     QStringList tables_;
-    QStringList fieldNames_;
     Snapshot last_; // the tables after the last step of the sweep
     QPointer<ChildWindow> window_; // the window swept
 
-    // Totals for the closing line.
-    int windows_ = 0;
-    int fields_ = 0;
-    int cells_ = 0;
-    int inputs_ = 0;
-    int presses_ = 0;
-    int dialogs_ = 0;
+    // What the sweep tried, per engine, for the closing lines.
+    struct Totals {
+        int windows = 0;
+        int fields = 0;
+        int cells = 0;
+        int inputs = 0;
+        int presses = 0;
+        int dialogs = 0;
+    };
+    QMap<QString, Totals> totals_;
+    Totals *tried_ = nullptr; // the engine's totals
 
     // A fresh database with the sample business for every window, so that
     // what one window stored or deleted does not decide what the next finds.
@@ -630,9 +636,7 @@ private:
             if (!w->isVisibleTo(window) || !w->isEnabled())
                 continue;
             typeInto(w, inputs.at((round + i++) % inputs.size()));
-            ++inputs_;
-            if (!fieldsSeen.contains(w))
-                fieldNames_ << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+            ++tried_->inputs;
             fieldsSeen.insert(w);
         }
     }
@@ -664,7 +668,7 @@ private:
                 const qsizetype shown = catcher.texts.size();
                 if (!typeIntoCell(view, index, text))
                     continue;
-                ++inputs_;
+                ++tried_->inputs;
                 cellsSeen.insert(window->objectName() + QLatin1Char('/') + view->objectName() + QLatin1Char('/')
                                  + QString::number(column));
                 checkChange(QStringLiteral("cell %1 of %2").arg(column).arg(view->objectName()), true, catcher, shown,
@@ -696,13 +700,17 @@ private:
             if (!w)
                 continue;
             bringToFront(w);
+            QString text = step.text;
+            if (text.startsWith(QLatin1Char('='))) {
+                auto *source = window->findChild<QLineEdit *>(text.mid(1));
+                text = source ? source->text() : QString();
+            }
             if (auto *combo = qobject_cast<QComboBox *>(w); combo && !combo->isEditable())
-                combo->setCurrentIndex(combo->findText(step.text));
+                combo->setCurrentIndex(combo->findText(text));
             else
-                typeInto(w, step.text);
+                typeInto(w, text);
         }
     }
-
 
     // A change of the tables by one step of the sweep is sound only when the
     // step said it stored something, or when it was a record item (which
@@ -759,9 +767,10 @@ private:
 
 private slots:
     void initTestCase_data() { TestDb::addEngineRows(); }
-    // The report templates of the source tree, as the print previews read them.
+
     void initTestCase()
     {
+        // The report templates of the source tree, as the print previews read them.
         QDir::setCurrent(QStringLiteral(MEMBERCARD_SOURCE_DIR));
         // The offscreen platform says for every window shown that it cannot
         // size or raise windows; thousands of those would crowd out the
@@ -774,14 +783,16 @@ private slots:
 
     void cleanupTestCase()
     {
-        qInfo().noquote() << QStringLiteral("hostile input sweep: %1 windows, %2 fields and %3 grid columns, "
-                                            "%4 inputs typed, %5 commands pressed, %6 dialogs swept")
-                                 .arg(windows_)
-                                 .arg(fields_)
-                                 .arg(cells_)
-                                 .arg(inputs_)
-                                 .arg(presses_)
-                                 .arg(dialogs_);
+        for (auto it = totals_.cbegin(); it != totals_.cend(); ++it)
+            qInfo().noquote() << QStringLiteral("hostile input sweep on %1: %2 windows, %3 fields and %4 grid columns, "
+                                                "%5 inputs typed, %6 commands pressed, %7 dialogs opened by them swept")
+                                     .arg(it.key())
+                                     .arg(it->windows)
+                                     .arg(it->fields)
+                                     .arg(it->cells)
+                                     .arg(it->inputs)
+                                     .arg(it->presses)
+                                     .arg(it->dialogs);
         login.reset();
         main.reset();
         app.reset();
@@ -804,6 +815,7 @@ private slots:
         QFETCH_GLOBAL(QString, engine);
         QFETCH(QString, command);
         start(engine);
+        tried_ = &totals_[engine];
         const Command *c = CommandTable::find(command);
         QVERIFY(c);
         if (!main->windows().has(c->windowClass))
@@ -825,11 +837,10 @@ private slots:
         QPointer<ChildWindow> window = main->windows().instance(c->windowClass);
         QVERIFY(window && window->isVisible());
         window_ = window;
-        ++windows_;
+        ++tried_->windows;
 
         QSet<QObject *> fieldsSeen;
         QSet<QString> cellsSeen;
-        fieldNames_.clear();
         for (int round = 0; round < rounds && window; ++round) {
             {
                 const qsizetype shown = catcher.texts.size();
@@ -854,22 +865,16 @@ private slots:
                 const qsizetype shown = catcher.texts.size();
                 p.run();
                 dialogs.sweepOpen(login.get());
-                ++presses_;
+                ++tried_->presses;
                 checkChange(QStringLiteral("\"%1\" in round %2").arg(p.name).arg(round), p.storesRow, catcher, shown,
                             problems);
             }
         }
-        fields_ += int(fieldsSeen.size()) + dialogs.fields;
-        cells_ += int(cellsSeen.size());
-        inputs_ += dialogs.typed;
-        presses_ += dialogs.pressed;
-        dialogs_ += dialogs.dialogs;
-        if (qEnvironmentVariableIsSet("SWEEP_DEBUG")) {
-            QStringList pn; if (window) for (const Press &p : pressesOf(window)) pn << p.name;
-            QStringList msgs = shortTexts(catcher.texts); msgs.removeDuplicates();
-            qInfo().noquote() << "WINDOW" << c->windowClass << "fields:" << fieldNames_.join(',') << "cells:" << QStringList(cellsSeen.values()).join(',')
-                              << "\n  presses:" << pn.join(',') << "\n  dialogs:" << dialogs.dialogs << dialogs.typed << dialogs.pressed << "\n  msgs:" << msgs.join(" | ");
-        }
+        tried_->fields += int(fieldsSeen.size());
+        tried_->cells += int(cellsSeen.size());
+        tried_->inputs += dialogs.typed;
+        tried_->presses += dialogs.pressed;
+        tried_->dialogs += dialogs.dialogs;
         if (window)
             window->close();
         QTRY_VERIFY(!main->windows().instance(c->windowClass));
