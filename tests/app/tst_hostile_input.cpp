@@ -605,6 +605,12 @@ private:
         app.reset();
         app = std::make_unique<TestApp>(engine);
         DemoData::fill(*app->db);
+        // Stored texts that a statement built from text would break on, for
+        // the lists, lookups and reports to show.
+        TestDb::exec(*app->db, QStringLiteral("update m_memmsg set m_name = ?, m_bz = ? where m_id = '10000004'"),
+                     {QStringLiteral("O'Brien%_\\😀"), QStringLiteral("'; drop table m_memmsg; --")});
+        TestDb::exec(*app->db, QStringLiteral("update m_promsg set m_name = ?, m_xh = ? where id = (select min(id) from m_promsg)"),
+                     {QStringLiteral("\"%_'\\"), QStringLiteral("😀")});
         tables_ = tablesOf(*app->db);
         app->session = Session();
         main = std::make_unique<MainWindow>(*app->ctx);
