@@ -107,8 +107,11 @@ MemberPriceDialog *ItemWindow::memberPriceDialog() const
 
 MemberPriceDialog *ItemWindow::openMemberPrices()
 {
-    if (!memberPrices_)
+    if (!memberPrices_) {
         memberPrices_ = new MemberPriceDialog(context().db, items_, this);
+        // A closed dialog deletes itself later: it is never shown again.
+        connect(memberPrices_, &QDialog::finished, this, [this] { memberPrices_ = nullptr; });
+    }
     memberPrices_->show();
     memberPrices_->raise();
     memberPrices_->activateWindow();

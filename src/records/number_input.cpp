@@ -3,6 +3,7 @@
 #include "db/money.h"
 
 #include <cmath>
+#include <limits>
 
 namespace NumberInput {
 
@@ -38,7 +39,11 @@ Result convert(const QString &typed, bool wholeNumber, const QString &caption)
     if (wholeNumber) {
         if (exceedsScale(text, *m, 0))
             return {QVariant(), QStringLiteral("“%1”必须是整数：%2").arg(caption, text)};
-        return {QVariant(m->units() / Money::kScale), QString()};
+        const qint64 whole = m->units() / Money::kScale;
+        // Whole-number columns are 32-bit integers on every engine.
+        if (whole > std::numeric_limits<qint32>::max() || whole < std::numeric_limits<qint32>::min())
+            return {QVariant(), QStringLiteral("“%1”超出允许的范围：%2").arg(caption, text)};
+        return {QVariant(whole), QString()};
     }
     if (exceedsScale(text, *m, 4))
         return {QVariant(), QStringLiteral("“%1”最多保留4位小数：%2").arg(caption, text)};

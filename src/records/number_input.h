@@ -5,7 +5,8 @@
 
 // Turns the text typed into a number field or cell into the value stored, or
 // says why it cannot be stored. Money, points and rates keep 4 decimals; a
-// whole-number column (months, counts) keeps none; "-0" is 0. A value is never
+// whole-number column (months, counts) keeps none and holds a 32-bit
+// integer; "-0" is 0. A value is never
 // rounded or cut silently: what the operator sees after "保存" is what is stored.
 namespace NumberInput {
 

@@ -75,7 +75,7 @@ void LineGridModel::attachView(QAbstractItemView *view)
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this, view](const QModelIndex &current, const QModelIndex &previous) {
-                if (movingBack_ || !current.isValid() || !previous.isValid())
+                if (movingBack_ || ownRowChanges_ > 0 || !current.isValid() || !previous.isValid())
                     return;
                 const int before = editingRow();
                 if (setCurrentRow(current.row()) || before < 0)

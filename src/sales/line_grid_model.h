@@ -117,6 +117,14 @@ protected:
     virtual QString editCell(int row, int column, const QVariant &typed) = 0;
     void setEditing(int row, bool inserting, bool modified);
     void endEditing();
+    // Held while the model itself adds, removes or resets rows: the view's
+    // current row moves then, and that move is not the operator leaving a line
+    // (it must not store the line that is being removed).
+    struct OwnRowChange {
+        explicit OwnRowChange(LineGridModel &m) : model(m) { ++model.ownRowChanges_; }
+        ~OwnRowChange() { --model.ownRowChanges_; }
+        LineGridModel &model;
+    };
 
 private:
     QString table_;
@@ -126,6 +134,7 @@ private:
     bool modified_ = false;
     bool storeOnEdit_ = false;
     bool movingBack_ = false;
+    int ownRowChanges_ = 0;
 };
 
 // The line grid for one line type (BillLine, RedemptionLine, FreeItemLine ...).
@@ -175,11 +184,14 @@ public:
 
     void reload() override
     {
-        beginResetModel();
-        lines_ = source_.load ? source_.load() : QList<Line>{};
-        saved_.reset();
-        endEditing();
-        endResetModel();
+        {
+            OwnRowChange own(*this);
+            beginResetModel();
+            lines_ = source_.load ? source_.load() : QList<Line>{};
+            saved_.reset();
+            endEditing();
+            endResetModel();
+        }
         emit linesChanged();
     }
 
@@ -194,9 +206,12 @@ public:
         if (!source_.load || !storeEditing())
             return -1;
         const int row = int(lines_.size());
-        beginInsertRows({}, row, row);
-        lines_.append(source_.blank ? source_.blank() : Line{});
-        endInsertRows();
+        {
+            OwnRowChange own(*this);
+            beginInsertRows({}, row, row);
+            lines_.append(source_.blank ? source_.blank() : Line{});
+            endInsertRows();
+        }
         saved_.reset();
         setEditing(row, true, false);
         return row;
@@ -237,9 +252,12 @@ public:
                 return false;
             }
         }
-        beginRemoveRows({}, row, row);
-        lines_.removeAt(row);
-        endRemoveRows();
+        {
+            OwnRowChange own(*this);
+            beginRemoveRows({}, row, row);
+            lines_.removeAt(row);
+            endRemoveRows();
+        }
         if (row == editingRow()) {
             saved_.reset();
             endEditing();
@@ -257,6 +275,7 @@ public:
             return;
         if (isInserting()) {
             endEditing();
+            OwnRowChange own(*this);
             beginRemoveRows({}, row, row);
             lines_.removeAt(row);
             endRemoveRows();

@@ -228,6 +228,20 @@ void Tst_ItemWindow::memberPricesAreHeldUntilSaved()
     QCOMPARE(priceRows(*app.db), prices);
     QVERIFY(catcher.texts.isEmpty());
 
+    // F11 right after closing, before the closed window is gone, opens a new
+    // one that stays.
+    f11->trigger();
+    QPointer<MemberPriceDialog> closed = w->memberPriceDialog();
+    closed->findChild<QAction *>(QStringLiteral("TB_close"))->trigger();
+    f11->trigger();
+    d = w->memberPriceDialog();
+    QVERIFY(d && d != closed);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!closed);
+    QVERIFY(d && d->isVisible());
+    d->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
     // A double click on the grid opens it again, as read from the database.
     auto *grid = w->findChild<QTableView *>(QStringLiteral("itemGrid"));
     emit grid->doubleClicked(grid->currentIndex());

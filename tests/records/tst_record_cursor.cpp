@@ -335,6 +335,14 @@ private slots:
         QTest::newRow("exponent") << "1e3" << true << QVariant(qint64(1000));
         QTest::newRow("exponent with too many decimals") << "1e-5" << false << QVariant();
         QTest::newRow("not a number") << "abc" << false << QVariant();
+        // Counts, months and ids are integer columns on every engine.
+        QTest::newRow("largest count") << "2147483647" << true << QVariant(qint64(2147483647));
+        QTest::newRow("smallest count") << "-2147483648" << true << QVariant(qint64(-2147483648LL));
+        QTest::newRow("count too large") << "2147483648" << true << QVariant();
+        QTest::newRow("count too small") << "-99999999999" << true << QVariant();
+        QTest::newRow("count too large as exponent") << "1e10" << true << QVariant();
+        QTest::newRow("amount beyond 11 digits") << "99999999999999999" << false << QVariant();
+        QTest::newRow("amount overflowing a double") << "1e400" << false << QVariant();
         QTest::newRow("empty") << "" << false << QVariant(QMetaType(QMetaType::UnknownType));
     }
 

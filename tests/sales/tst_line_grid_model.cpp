@@ -3,6 +3,7 @@
 #include "sales_fixture.h"
 
 #include <QSignalSpy>
+#include <QTableView>
 #include <QtTest>
 
 using namespace SalesFixture;
@@ -46,6 +47,8 @@ private slots:
     void sharedInitialsAskTheChooser();
     void storesOnSaveOrRowChangeAndDropsUntypedLines();
     void refusalsKeepTheLine();
+    void removingTheLineBeingEditedNeverStoresIt_data();
+    void removingTheLineBeingEditedNeverStoresIt();
 };
 
 void Tst_LineGridModel::columnsFormatsAndWidths()
@@ -204,6 +207,55 @@ void Tst_LineGridModel::refusalsKeepTheLine()
     }
     QVERIFY(g.storeEditing());
     QCOMPARE(stored(*db, kCard, BillKind::Bill), QStringList{"1002|1|70.5|70.5"});
+}
+
+void Tst_LineGridModel::removingTheLineBeingEditedNeverStoresIt_data()
+{
+    QTest::addColumn<bool>("newLine");
+    QTest::addColumn<QString>("count"); // typed into the line before it is removed
+    QTest::newRow("new line typed into") << true << QStringLiteral("2");
+    QTest::newRow("stored line changed") << false << QStringLiteral("2");
+    QTest::newRow("new line with a refused count") << true << QStringLiteral("abc");
+}
+
+// In a grid on screen, the current line moves when the line under it goes:
+// that move must not store the line being removed (nor reload the lines
+// under the removal).
+void Tst_LineGridModel::removingTheLineBeingEditedNeverStoresIt()
+{
+    QFETCH_GLOBAL(QString, engine);
+    QFETCH(bool, newLine);
+    QFETCH(QString, count);
+    auto db = TestDb::fresh(engine);
+    addCatalogue(*db);
+    BillLineGrid g(*db);
+    QTableView view;
+    g.attachView(&view);
+    g.showMember(kCard, "01", BillKind::Bill, "收银员", kDay);
+    g.appendLine();
+    type(g, 0, "m_proid", "XC");
+    g.appendLine();
+    type(g, 1, "m_proid", "DL");
+    QVERIFY(g.storeEditing());
+    const QStringList before = stored(*db, kCard, BillKind::Bill);
+    QCOMPARE(before.size(), 2);
+
+    if (newLine) {
+        QCOMPARE(g.appendLine(), 2);
+        type(g, 2, "m_proid", "XC");
+    }
+    const int row = newLine ? 2 : 1;
+    view.setCurrentIndex(g.index(row, 0));
+    type(g, row, "m_count", count);
+    QVERIFY(g.isEditing());
+    QSignalSpy refused(&g, &LineGridModel::refused);
+
+    QVERIFY(g.removeLine(row));
+    QCOMPARE(g.rowCount(), 2 - (newLine ? 0 : 1));
+    QVERIFY(!g.isEditing());
+    QCOMPARE(refused.count(), 0);
+    QCOMPARE(stored(*db, kCard, BillKind::Bill), newLine ? before : QStringList{before.at(0)});
+    QCOMPARE(cell(g, 0, "m_proid"), QStringLiteral("1001"));
 }
 
 QTEST_MAIN(Tst_LineGridModel)
