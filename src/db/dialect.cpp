@@ -84,6 +84,7 @@ public:
         return QStringLiteral("cast(strftime('%m%d', %1) as integer)").arg(column);
     }
     QString forUpdate() const override { return QString(); }
+    QString forKeyShare() const override { return QString(); }
     QString tableName(const QString &name) const override { return name; }
 
     void backup(Database &db, const QString &file) const override
@@ -153,6 +154,7 @@ public:
         return QStringLiteral("(extract(month from %1) * 100 + extract(day from %1))").arg(column);
     }
     QString forUpdate() const override { return QStringLiteral(" for update"); }
+    QString forKeyShare() const override { return QStringLiteral(" for key share"); }
     QString tableName(const QString &name) const override { return name.toLower(); }
 
     void backup(Database &db, const QString &file) const override

@@ -191,6 +191,12 @@ void CardOperations::reissue(qint64 memberId, const QString &newCardNumber, cons
     insertFee(m.cardNumber, fee, FeeKind::Reissue);
     updateOne(QStringLiteral("update m_memmsg set m_zt = ?, m_id = ?, m_pwd = ? where id = ?"),
               {QStringLiteral("正常"), card, initialPassword(), memberId});
+    // His open lines (a bill, a return, gifts and exchanges not yet committed)
+    // go with him to the new number; left under the old one, nobody could
+    // settle them. The ledgers keep the old number: that is his history.
+    for (const char *staging : {"m_memproxf_zcb", "m_memxfexf_zcb", "m_memjfxf_zcb", "m_memzsxf_zcb"})
+        Sql::exec(db_, QStringLiteral("update %1 set m_memid = ? where m_memid = ?").arg(QLatin1String(staging)),
+                  {card, m.cardNumber});
     tx.commit();
 }
 

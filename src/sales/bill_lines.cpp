@@ -55,14 +55,20 @@ QList<BillLine> BillLines::lines() const
 BillLine BillLines::add(const BillLine &line)
 {
     QVariantList values{memberId_};
-    values << columnValues(line) << billKindText(kind_);
+    values << columnValues(line) << billKindText(kind_) << memberId_;
+    // Only under a card that a member holds: a card reissued meanwhile (on
+    // another workstation) would leave the line under a number nobody has. The
+    // member row keeps its card number until the statement ends, so a reissue
+    // running at the same time either waits for the line (and takes it along to
+    // the new number) or has changed the number first (and no line is stored).
     QSqlQuery q = Sql::exec(db_,
                             QStringLiteral("insert into m_memproxf_zcb (m_memid, m_proid, m_proname, m_gg, m_xh, "
                                            "m_count, m_dj, m_je, m_yj, m_xfrq, m_czy, m_ordjxf, m_djlx) "
-                                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning id"),
+                                           "select ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? from m_memmsg where m_id = ?")
+                                + db_.dialect().forKeyShare() + QStringLiteral(" returning id"),
                             values);
     if (!q.next())
-        throw DbError(QStringLiteral("消费项目未能保存"));
+        throw DbError(noMemberText());
     BillLine stored = line;
     stored.id = q.value(0).toLongLong();
     stored.memberId = memberId_;

@@ -268,6 +268,12 @@ void Tst_CardOperations::reissuedCardWorksAtOnce()
     const qint64 id = addMember(*db, QStringLiteral("1001"), QStringLiteral("张三"), QStringLiteral("A1"),
                                 QStringLiteral("金卡"), QString(), QStringLiteral("停用"));
     TestDb::exec(*db, QStringLiteral("insert into m_memck (m_id, m_bcck, m_czy) values ('1001', 50, 'x')"));
+    // Open lines of every kind, his and another card's.
+    const QStringList staging{"m_memproxf_zcb", "m_memxfexf_zcb", "m_memjfxf_zcb", "m_memzsxf_zcb"};
+    for (const QString &table : staging)
+        for (const char *card : {"1001", "2002"})
+            TestDb::exec(*db, QStringLiteral("insert into %1 (m_memid, m_proid) values (?, 'P')").arg(table),
+                         {QString::fromLatin1(card)});
 
     QCOMPARE(CardOperations::initialPassword().size(), 6);
     QVERIFY(std::all_of(CardOperations::initialPassword().cbegin(), CardOperations::initialPassword().cend(),
@@ -283,6 +289,14 @@ void Tst_CardOperations::reissuedCardWorksAtOnce()
     // The ledgers stay under the old number, the reissue's fee row too.
     QCOMPARE(Sql::scalar(*db, QStringLiteral("select m_id from m_memck")).toString(), QStringLiteral("1001"));
     QCOMPARE(feeRows(*db), QStringList{QStringLiteral("1001|20|15|5|丢失|补办手续费|%1|%2").arg(kOperator, today())});
+    // His open lines go with him to the new number: left under the old one,
+    // nobody could settle them.
+    for (const QString &table : staging) {
+        QStringList cards;
+        for (QSqlQuery q = Sql::exec(*db, QStringLiteral("select m_memid from %1 order by id").arg(table)); q.next();)
+            cards << q.value(0).toString();
+        QCOMPARE(cards, (QStringList{"5005", "2002"}));
+    }
 }
 
 void Tst_CardOperations::upgrade_data()

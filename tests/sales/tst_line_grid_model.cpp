@@ -72,6 +72,8 @@ void Tst_LineGridModel::typingLooksUpAndRecomputes()
     QFETCH_GLOBAL(QString, engine);
     auto db = TestDb::fresh(engine);
     addCatalogue(*db);
+    addMember(*db, {.card = kCard});
+    addMember(*db, {.card = kOther});
     BillLineGrid g(*db);
     g.showMember(kCard, "01", BillKind::Bill, "收银员", kDay);
     QCOMPARE(g.appendLine(), 0);
@@ -104,6 +106,8 @@ void Tst_LineGridModel::sharedInitialsAskTheChooser()
     QFETCH_GLOBAL(QString, engine);
     auto db = TestDb::fresh(engine);
     addCatalogue(*db);
+    addMember(*db, {.card = kCard});
+    addMember(*db, {.card = kOther});
     BillLineGrid g(*db);
     g.showMember(kCard, "01", BillKind::Bill, "收银员", kDay);
     g.appendLine();
@@ -139,6 +143,8 @@ void Tst_LineGridModel::storesOnSaveOrRowChangeAndDropsUntypedLines()
     QFETCH_GLOBAL(QString, engine);
     auto db = TestDb::fresh(engine);
     addCatalogue(*db);
+    addMember(*db, {.card = kCard});
+    addMember(*db, {.card = kOther});
     BillLines(*db, kOther, BillKind::Bill).add(BillLine::noItem("x", kDay));
     BillLines(*db, kCard, BillKind::Return).add(BillLine::noItem("x", kDay));
     BillLineGrid g(*db);
@@ -182,6 +188,8 @@ void Tst_LineGridModel::refusalsKeepTheLine()
     QFETCH_GLOBAL(QString, engine);
     auto db = TestDb::fresh(engine);
     addCatalogue(*db);
+    addMember(*db, {.card = kCard});
+    addMember(*db, {.card = kOther});
     BillLineGrid g(*db);
     g.showMember(kCard, "01", BillKind::Bill, "收银员", kDay);
     g.appendLine();

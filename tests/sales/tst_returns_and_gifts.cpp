@@ -70,6 +70,7 @@ void Tst_ReturnsAndGifts::returnGoesToLedgerNegated()
     auto db = TestDb::fresh(engine);
     addCatalogue(*db);
     addMember(*db, {.card = kCard, .voucher = 5, .cardBalance = 50, .usableConsumption = 7, .usablePoints = 3});
+    addMember(*db, {.card = kOther});
     const PricedItem wash = ItemLookup::byInitials(*db, "XC", "01").first();
     BillLine l = BillLine::fromItem(wash, "收银员", kDay);
     l.setCount(count);
@@ -110,6 +111,7 @@ void Tst_ReturnsAndGifts::returnFailureLeavesDatabaseAsBefore()
     QFETCH_GLOBAL(QString, engine);
     auto db = TestDb::fresh(engine);
     addCatalogue(*db);
+    addMember(*db, {.card = kCard});
     BillLines(*db, kCard, BillKind::Return)
         .add(BillLine::fromItem(ItemLookup::byInitials(*db, "DL", "01").first(), "收银员", kDay));
     const InjectedFailure failure(*db, engine, "m_memproxf_zcb", "delete");

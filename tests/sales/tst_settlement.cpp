@@ -314,6 +314,7 @@ void Tst_Settlement::refusalsWriteNothing()
     auto db = TestDb::fresh(engine);
     if (emptyBill) {
         addMember(*db, {.card = kCard, .cardBalance = 200});
+        addMember(*db, {.card = kOther});
         addPricedLine(*db, kOther, QStringLiteral("10")); // another member's bill
     } else {
         completeBill(*db);
