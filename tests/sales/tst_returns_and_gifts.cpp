@@ -126,6 +126,7 @@ void Tst_ReturnsAndGifts::freeItemsMoveForTheirMemberOnly()
     auto db = TestDb::fresh(engine);
     addFreeItems(*db);
     addMember(*db, {.card = kCard});
+    addMember(*db, {.card = kOther});
     const QList<FreeItem> found = GiftCatalogue::freeItemsByInitials(*db, "xc");
     QCOMPARE(found.size(), 2);
     QCOMPARE(found.first().code, QStringLiteral("1001"));
@@ -138,6 +139,8 @@ void Tst_ReturnsAndGifts::freeItemsMoveForTheirMemberOnly()
     const FreeItemLine nothing = mine.add(FreeItemLine::fromItem(nullptr, "收银员", kDay)); // no item found: stored so
     QVERIFY(nothing.itemCode.isEmpty());
     FreeItemLines(*db, kOther).add(FreeItemLine::fromItem(&found.last(), "收银员", kDay));
+    // No line under a card number nobody holds (reissued on another workstation).
+    QVERIFY_THROWS_EXCEPTION(DbError, FreeItemLines(*db, QStringLiteral("10000009")).add(FreeItemLine::fromItem(&found.last(), "收银员", kDay)));
 
     QCOMPARE(mine.moveToLedger(), 2);
     QCOMPARE(Sql::scalar(*db, "select m_count from m_memzsxf where m_proid = '1001'").toInt(), 3);
