@@ -497,7 +497,10 @@ RunReport run(const RunOptions &o)
         }
         if (!running)
             break;
-        if (!backedUp && t.elapsed() >= backupAt) {
+        // The backup once the workers are under way (a settled bill is there),
+        // so that it catches them in the middle of their work.
+        if (!backedUp && t.elapsed() >= backupAt
+            && Sql::scalar(*db, QStringLiteral("select id from m_memxfjzb order by id limit 1")).isValid()) {
             backedUp = true;
             report.backupFile = Procedures::backup_file(*db, o.backupFolder);
         }
