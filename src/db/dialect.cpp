@@ -85,6 +85,11 @@ public:
     }
     QString forUpdate() const override { return QString(); }
     QString forKeyShare() const override { return QString(); }
+    // SQLITE_CONSTRAINT_UNIQUE and _PRIMARYKEY (extended codes), or the bare SQLITE_CONSTRAINT.
+    bool isUniqueViolation(const QString &code) const override
+    {
+        return code == QLatin1String("2067") || code == QLatin1String("1555") || code == QLatin1String("19");
+    }
     QString tableName(const QString &name) const override { return name; }
 
     void backup(Database &db, const QString &file) const override
@@ -155,6 +160,7 @@ public:
     }
     QString forUpdate() const override { return QStringLiteral(" for update"); }
     QString forKeyShare() const override { return QStringLiteral(" for key share"); }
+    bool isUniqueViolation(const QString &code) const override { return code == QLatin1String("23505"); }
     QString tableName(const QString &name) const override { return name.toLower(); }
 
     void backup(Database &db, const QString &file) const override

@@ -62,6 +62,9 @@ public:
     // number) until the transaction ends, without waiting for updates of other
     // columns (balances): waits only for a change of the key or a delete.
     virtual QString forKeyShare() const = 0;
+    // Whether an engine's error code (DbError::nativeCode) says a unique index
+    // refused a value.
+    virtual bool isUniqueViolation(const QString &nativeCode) const = 0;
     // Name under which QSqlTableModel::setTable finds a table or view.
     virtual QString tableName(const QString &name) const = 0;
     // A prefix match on a text column that can use an index: "<column> >= ? and <column> < ?".

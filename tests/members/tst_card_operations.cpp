@@ -2,11 +2,15 @@
 #include "members/member_lookup.h"
 
 #include "db/db_error.h"
+#include "db/transaction.h"
 #include "member_fixture.h"
 #include "test_db.h"
 
 #include <QtTest>
+#include <QThread>
 #include <functional>
+#include <latch>
+#include <thread>
 
 using namespace MemberFixture;
 
@@ -79,6 +83,7 @@ private slots:
     void reissueRules_data();
     void reissueRules();
     void reissuedCardWorksAtOnce();
+    void twoWorkstationsReissuingToOneNewNumber();
     void upgrade_data();
     void upgrade();
     void feeTexts_data();
@@ -297,6 +302,46 @@ void Tst_CardOperations::reissuedCardWorksAtOnce()
             cards << q.value(0).toString();
         QCOMPARE(cards, (QStringList{"5005", "2002"}));
     }
+}
+
+// Two workstations give the same new card number to two members at once: the
+// second is refused with the operator's message, not the database's words, and
+// writes nothing.
+void Tst_CardOperations::twoWorkstationsReissuingToOneNewNumber()
+{
+    QFETCH_GLOBAL(QString, engine);
+    auto db = TestDb::fresh(engine);
+    addClass(*db, QStringLiteral("金卡"));
+    const qint64 first = addMember(*db, QStringLiteral("1001"), QStringLiteral("张三"), QStringLiteral("A1"));
+    const qint64 second = addMember(*db, QStringLiteral("2002"), QStringLiteral("李四"), QStringLiteral("B2"));
+    const ConnectionSettings config = db->config();
+
+    std::latch connected(2), reissuing(2);
+    QString refusal;
+    std::thread b([&] {
+        Database own(config, QStringLiteral("workstation_b"));
+        own.reopen();
+        connected.arrive_and_wait();
+        reissuing.arrive_and_wait();
+        try {
+            CardOperations(own, kOperator).reissue(second, QStringLiteral("5005"), fee("20", "20"));
+        } catch (const DbError &e) {
+            refusal = e.message();
+        }
+    });
+    connected.arrive_and_wait();
+    {
+        Transaction a(*db); // workstation a's reissue, not yet committed while b checks the number
+        CardOperations(*db, kOperator).reissue(first, QStringLiteral("5005"), fee("20", "20"));
+        reissuing.arrive_and_wait();
+        QThread::msleep(300);
+        a.commit();
+    }
+    b.join();
+    QCOMPARE(refusal, QStringLiteral("卡号“5005”已被其他会员使用，不能补办。"));
+    QCOMPARE(row(*db, first).value("m_id").toString(), QStringLiteral("5005"));
+    QCOMPARE(row(*db, second).value("m_id").toString(), QStringLiteral("2002"));
+    QCOMPARE(feeRows(*db).size(), 1);
 }
 
 void Tst_CardOperations::upgrade_data()
