@@ -19,21 +19,25 @@
 
 #include <QCoreApplication>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTextStream>
 
 namespace {
 
-// The bare statements: the same page and totals, written out by hand.
+// The bare statements: the same page and totals, written out by hand, every
+// value of every row read as the grid reads them.
 void bare(Database &db, const QString &statement, const QVariantList &values)
 {
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
     q.prepare(statement);
     for (const QVariant &v : values)
-        q.addBindValue(v);
+        q.addBindValue(db.dialect().bindValue(v));
     q.exec();
+    const int columns = q.record().count();
     while (q.next())
-        q.value(0);
+        for (int c = 0; c < columns; ++c)
+            q.value(c);
 }
 
 } // namespace
@@ -129,14 +133,24 @@ int main(int argc, char *argv[])
                              }),
                              QStringLiteral("<= 1.2x"), 1.2};
 
-    // Scrolling: ten further pages of 会员消费情况.
-    settle.open(sq);
-    figures << Bench::Figure{QStringLiteral("会员消费情况: ten more pages"),
-                             Bench::medianMs(1, [&] {
-                                 for (int i = 0; i < 10 && settle.canFetchMore(); ++i)
-                                     settle.fetchMore();
+    // Scrolling: ten further pages of 会员消费情况 in its own order (date, then id).
+    QueryPageModel scrolled(*db, settleCols);
+    figures << Bench::Figure{QStringLiteral("会员消费情况: first page + totals, then ten more pages"),
+                             Bench::medianMs(reps, [&] {
+                                 scrolled.open(sq);
+                                 for (int i = 0; i < 10 && scrolled.canFetchMore(); ++i)
+                                     scrolled.fetchMore();
                              }),
-                             0, QString(), 0};
+                             Bench::medianMs(reps, [&] {
+                                 bare(*db, QStringLiteral("select ") + sums.join(QStringLiteral(", "))
+                                               + QStringLiteral(" from memqk where m_jsrq >= ? and m_jsrq < ?"),
+                                      {after, until});
+                                 for (int i = 0; i <= 10; ++i)
+                                     bare(*db, QStringLiteral("select * from memqk where m_jsrq >= ? and m_jsrq < ? "
+                                                              "order by m_jsrq, id limit 200 offset %1").arg(i * 200),
+                                          {after, until});
+                             }),
+                             QStringLiteral("<= 1.2x"), 1.2};
 
     Bench::printTable(QStringLiteral("Report grids, %1: %2 members, %3 consumption lines, %4 bills")
                           .arg(engine).arg(members).arg(lines).arg(bills),

@@ -40,15 +40,18 @@ void createPgDatabase(const QString &name)
         db.setDatabaseName(QStringLiteral("postgres"));
         if (!db.open())
             throw DbError(QStringLiteral("benchmark server"), db.lastError());
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("select 1 from pg_database where datname = ?"));
-        q.addBindValue(name);
-        q.exec();
-        if (!q.next()) {
-            QSqlQuery create(db);
-            // Names are fixed by the benchmarks ([a-z0-9_]); a name cannot be bound.
-            if (!create.exec(QStringLiteral("create database ") + name + QStringLiteral(" encoding 'UTF8' template template0")))
-                throw DbError(QStringLiteral("create benchmark database"), create.lastError());
+        {
+            // The queries end before the connection closes.
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("select 1 from pg_database where datname = ?"));
+            q.addBindValue(name);
+            q.exec();
+            if (!q.next()) {
+                QSqlQuery create(db);
+                // Names are fixed by the benchmarks ([a-z0-9_]); a name cannot be bound.
+                if (!create.exec(QStringLiteral("create database ") + name + QStringLiteral(" encoding 'UTF8' template template0")))
+                    throw DbError(QStringLiteral("create benchmark database"), create.lastError());
+            }
         }
         db.close();
     }
@@ -220,7 +223,7 @@ void ensureLedger(Database &db, int members, qint64 lines, int bills)
         if (pg)
             Sql::exec(db, QStringLiteral(
                 "insert into m_memxfjzb(m_memid, m_ysk, m_xfjehj, m_djye, m_yxdjjs, m_djjs, m_ksye, m_xjjs, m_kjs, m_zlje, m_yhje, m_czy, m_jsrq, m_djh) "
-                "select (10000001 + (i * 7919) % ?)::text, 100 + i % 400, 100 + i % 400, 0, 0, 0, 500, 100 + i % 400, 0, 0, 0, 'admin', "
+                "select (10000001 + (i::bigint * 7919) % ?)::text, 100 + i % 400, 100 + i % 400, 0, 0, 0, 500, 100 + i % 400, 0, 0, 0, 'admin', "
                 "timestamp '2026-12-13 21:00' - (i % 730) * interval '1 day' - (i % 600) * interval '1 minute', 'D' || lpad(i::text, 10, '0') "
                 "from generate_series(1, ?) i"),
                       {members, bills});
@@ -238,6 +241,17 @@ void ensureLedger(Database &db, int members, qint64 lines, int bills)
         out << "  ledgers generated in " << t.elapsed() / 1000 << " s\n";
         out.flush();
     }
+}
+
+QString durability(Database &db)
+{
+    if (db.dialect().engine() == Dialect::Engine::Postgres)
+        return QStringLiteral("fsync=%1, synchronous_commit=%2")
+            .arg(Sql::scalar(db, QStringLiteral("show fsync")).toString(),
+                 Sql::scalar(db, QStringLiteral("show synchronous_commit")).toString());
+    return QStringLiteral("journal_mode=%1, synchronous=%2")
+        .arg(Sql::scalar(db, QStringLiteral("PRAGMA journal_mode")).toString(),
+             Sql::scalar(db, QStringLiteral("PRAGMA synchronous")).toString());
 }
 
 qint64 rssKb()
@@ -263,6 +277,27 @@ double medianMs(int reps, const std::function<void()> &f)
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+std::vector<double> interleavedMs(int reps, const std::vector<std::function<void()>> &fs,
+                                  const std::function<void()> &setup)
+{
+    std::vector<std::vector<double>> times(fs.size());
+    for (int i = 0; i < reps; ++i)
+        for (size_t f = 0; f < fs.size(); ++f) {
+            if (setup)
+                setup();
+            QElapsedTimer t;
+            t.start();
+            fs[f]();
+            times[f].push_back(t.nsecsElapsed() / 1e6);
+        }
+    std::vector<double> medians;
+    for (std::vector<double> &ts : times) {
+        std::sort(ts.begin(), ts.end());
+        medians.push_back(ts[ts.size() / 2]);
+    }
+    return medians;
 }
 
 void printTable(const QString &title, const QList<Figure> &figures)

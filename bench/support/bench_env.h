@@ -39,11 +39,24 @@ void ensureMembers(Database &db, int members, int photoBytes);
 // "XM01"… ) priced for every member class. Regenerates only when a count differs.
 void ensureLedger(Database &db, int members, qint64 lines, int bills);
 
+// How durable a commit is on this database ("synchronous=2" on SQLite,
+// "fsync=on, synchronous_commit=on" on PostgreSQL): a server run with fsync
+// off makes a commit cost one round trip, no flush, and timings of
+// autocommit against one transaction say only how many statements were sent.
+QString durability(Database &db);
+
 // Resident memory of this process in KiB.
 qint64 rssKb();
 
 // Median wall time in milliseconds of `reps` runs of f.
 double medianMs(int reps, const std::function<void()> &f);
+
+// Median wall times in ms of `reps` rounds in which every function runs once,
+// in turn (each after `setup`, untimed, when one is given): a machine that
+// gets busier or quieter meanwhile touches every figure alike, so their
+// ratios hold.
+std::vector<double> interleavedMs(int reps, const std::vector<std::function<void()>> &fs,
+                                  const std::function<void()> &setup = {});
 
 struct Figure {
     QString what;

@@ -52,6 +52,18 @@ void Database::close()
     }
     depth_ = 0;
     prepared_.clear();
+    tableRecords_.clear();
+}
+
+QSqlRecord Database::tableRecord(const QString &table) const
+{
+    const auto cached = tableRecords_.constFind(table);
+    if (cached != tableRecords_.constEnd())
+        return *cached;
+    const QSqlRecord record = sql().record(table);
+    if (!record.isEmpty())
+        tableRecords_.insert(table, record);
+    return record;
 }
 
 bool Database::execPlain(const QString &statement, QSqlError *error)

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 #include <memory>
@@ -45,6 +46,13 @@ public:
     // For SQLite: the file behind the database.
     QString sqliteFile() const;
 
+    // The columns of a table as the driver describes them (names and types;
+    // empty when the table is missing). Read from the catalogue once per
+    // connection: the schema changes only when the connection is (re)opened,
+    // and on PostgreSQL the catalogue query costs more than reading a page of
+    // rows. A missing table is asked for again next time.
+    QSqlRecord tableRecord(const QString &table) const;
+
     // Transaction nesting: the outermost Transaction really begins and commits.
     int transactionDepth() const { return depth_; }
 
@@ -75,6 +83,7 @@ private:
     int depth_ = 0;
     // Statement text → name of the server-side prepared statement (PostgreSQL).
     mutable QHash<QString, QString> prepared_;
+    mutable QHash<QString, QSqlRecord> tableRecords_;
     mutable int nextStatement_ = 0;
     mutable qint64 roundTrips_ = 0;
 };

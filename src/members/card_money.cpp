@@ -17,19 +17,21 @@ const QString kAccountColumns = QStringLiteral(
     "m.id, m.m_id, m.m_name, m.m_sfz, m.m_bz, m.m_class, m.m_yxq, m.m_ckye, m.m_djye, "
     "(select min(c.m_id) from m_memclass c where c.m_name = m.m_class) as classid");
 
+// Read by position in the order of kAccountColumns (by name, every field
+// would build the result's record again).
 CardAccount accountOf(const QSqlQuery &q)
 {
     CardAccount a;
-    a.rowId = Sql::field(q, QStringLiteral("id")).toLongLong();
-    a.card = Sql::field(q, QStringLiteral("m_id")).toString();
-    a.name = Sql::field(q, QStringLiteral("m_name")).toString();
-    a.idNumber = Sql::field(q, QStringLiteral("m_sfz")).toString();
-    a.remark = Sql::field(q, QStringLiteral("m_bz")).toString();
-    a.memberClass = Sql::field(q, QStringLiteral("m_class")).toString();
-    a.classId = Sql::field(q, QStringLiteral("classid")).toString();
-    a.months = Sql::field(q, QStringLiteral("m_yxq")).toInt();
-    a.cardBalance = Money::fromVariant(Sql::field(q, QStringLiteral("m_ckye")));
-    a.voucherBalance = Money::fromVariant(Sql::field(q, QStringLiteral("m_djye")));
+    a.rowId = q.value(0).toLongLong();
+    a.card = q.value(1).toString();
+    a.name = q.value(2).toString();
+    a.idNumber = q.value(3).toString();
+    a.remark = q.value(4).toString();
+    a.memberClass = q.value(5).toString();
+    a.months = q.value(6).toInt();
+    a.cardBalance = Money::fromVariant(q.value(7));
+    a.voucherBalance = Money::fromVariant(q.value(8));
+    a.classId = q.value(9).toString();
     return a;
 }
 

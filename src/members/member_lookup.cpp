@@ -8,16 +8,19 @@
 
 namespace {
 
-// Every column a window shows; the password and the photo are left out.
+// Every column a window shows; the password and the photo are left out. The
+// positions below follow this list: a row is read by position, not by name
+// (a lookup by name builds the result's record once per field).
 const QString kColumns = QStringLiteral(
     "id, m_id, m_name, m_sex, m_class, m_xl, m_sfz, m_zy, m_email, m_dz, m_yb, m_dw, m_phone, m_mobile, "
     "m_ywy, m_bz, m_birthday, m_zcrq, m_yxq, m_dqrq, m_ckye, m_djye, m_ljjf, m_yxjf, m_ljxfe, m_yxxfe, "
     "m_count, m_zt");
-
-QString text(const QSqlQuery &q, const char *column)
-{
-    return Sql::field(q, QLatin1String(column)).toString();
-}
+enum Column {
+    Id, Card, Name, Sex, Class, Education, IdNumber, Occupation, Email, Address, PostCode, Employer, Phone, Mobile,
+    Salesman, Remark, Birthday, Registered, Validity, Expires, Balance, Voucher, TotalPoints, Points, TotalSpend,
+    Spend, Count, Status,
+    Image // only when the photo is asked for
+};
 
 QDateTime dateTime(const QVariant &v)
 {
@@ -37,38 +40,40 @@ QDateTime dateTime(const QVariant &v)
 
 MemberInfo read(const QSqlQuery &q, bool withPhoto)
 {
+    auto text = [&q](Column c) { return q.value(c).toString(); };
+    auto money = [&q](Column c) { return Money::fromVariant(q.value(c)); };
     MemberInfo m;
-    m.id = Sql::field(q, QStringLiteral("id")).toLongLong();
-    m.cardNumber = text(q, "m_id");
-    m.name = text(q, "m_name");
-    m.sex = text(q, "m_sex");
-    m.memberClass = text(q, "m_class");
-    m.education = text(q, "m_xl");
-    m.idNumber = text(q, "m_sfz");
-    m.occupation = text(q, "m_zy");
-    m.email = text(q, "m_email");
-    m.address = text(q, "m_dz");
-    m.postCode = text(q, "m_yb");
-    m.employer = text(q, "m_dw");
-    m.phone = text(q, "m_phone");
-    m.mobile = text(q, "m_mobile");
-    m.salesman = text(q, "m_ywy");
-    m.remark = text(q, "m_bz");
-    m.birthday = dateTime(Sql::field(q, QStringLiteral("m_birthday"))).date();
-    m.registered = dateTime(Sql::field(q, QStringLiteral("m_zcrq")));
-    m.validityMonths = Sql::field(q, QStringLiteral("m_yxq")).toInt();
-    m.expires = dateTime(Sql::field(q, QStringLiteral("m_dqrq")));
-    m.balance = Money::fromVariant(Sql::field(q, QStringLiteral("m_ckye")));
-    m.voucher = Money::fromVariant(Sql::field(q, QStringLiteral("m_djye")));
-    m.totalPoints = Money::fromVariant(Sql::field(q, QStringLiteral("m_ljjf")));
-    m.points = Money::fromVariant(Sql::field(q, QStringLiteral("m_yxjf")));
-    m.totalSpend = Money::fromVariant(Sql::field(q, QStringLiteral("m_ljxfe")));
-    m.spend = Money::fromVariant(Sql::field(q, QStringLiteral("m_yxxfe")));
-    m.count = Sql::field(q, QStringLiteral("m_count")).toInt();
-    m.status = text(q, "m_zt");
+    m.id = q.value(Id).toLongLong();
+    m.cardNumber = text(Card);
+    m.name = text(Name);
+    m.sex = text(Sex);
+    m.memberClass = text(Class);
+    m.education = text(Education);
+    m.idNumber = text(IdNumber);
+    m.occupation = text(Occupation);
+    m.email = text(Email);
+    m.address = text(Address);
+    m.postCode = text(PostCode);
+    m.employer = text(Employer);
+    m.phone = text(Phone);
+    m.mobile = text(Mobile);
+    m.salesman = text(Salesman);
+    m.remark = text(Remark);
+    m.birthday = dateTime(q.value(Birthday)).date();
+    m.registered = dateTime(q.value(Registered));
+    m.validityMonths = q.value(Validity).toInt();
+    m.expires = dateTime(q.value(Expires));
+    m.balance = money(Balance);
+    m.voucher = money(Voucher);
+    m.totalPoints = money(TotalPoints);
+    m.points = money(Points);
+    m.totalSpend = money(TotalSpend);
+    m.spend = money(Spend);
+    m.count = q.value(Count).toInt();
+    m.status = text(Status);
     if (withPhoto) {
         m.photoLoaded = true;
-        m.photo = Sql::field(q, QStringLiteral("m_image")).toByteArray();
+        m.photo = q.value(Image).toByteArray();
     }
     return m;
 }
@@ -116,17 +121,13 @@ std::optional<MemberInfo> MemberLookup::first(By by, const QString &value, Photo
             return std::nullopt;
         return found.first();
     }
-    // Two rows tell whether there are namesakes; the photo only of the first.
-    const QList<MemberInfo> found = select(where, {v}, 2, Photo::Without);
+    // Two rows tell whether there are namesakes. One statement reads them with
+    // their photos: a namesake's photo costs less than a second round trip.
+    const QList<MemberInfo> found = select(where, {v}, 2, photo);
     if (found.isEmpty())
         return std::nullopt;
     *others = found.size() > 1;
-    MemberInfo m = found.first();
-    if (photo == Photo::With) {
-        m.photo = this->photo(m.id);
-        m.photoLoaded = true;
-    }
-    return m;
+    return found.first();
 }
 
 std::optional<MemberInfo> MemberLookup::byCardAndPassword(const QString &cardNumber, const QString &password,

@@ -11,7 +11,7 @@
 
 RowSource::RowSource(Database &db, const QString &table) : db_(db), table_(table)
 {
-    columns_ = db.sql().record(db.dialect().tableName(table));
+    columns_ = db.tableRecord(db.dialect().tableName(table));
     QStringList names;
     for (int i = 0; i < columns_.count(); ++i) {
         const QSqlField f = columns_.field(i);

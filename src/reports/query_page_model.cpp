@@ -5,6 +5,7 @@
 #include "db/money.h"
 #include "reports/value_format.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -36,18 +37,39 @@ QString QueryPageModel::orderClause() const
 
 QList<QVariantList> QueryPageModel::readPage(qint64 offset) const
 {
-    QSqlQuery q(db_.sql());
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    // The page statement stays prepared while only the offset changes:
+    // scrolling costs one execution per page, not a prepare as well.
     const QString statement = query_.statement(orderClause()) + QStringLiteral(" limit ? offset ?");
-    if (!q.prepare(statement))
-        throw DbError(q.lastError().text().trimmed());
-    for (const QVariant &v : query_.values)
-        q.addBindValue(db_.dialect().bindValue(v)); // dates in the stored form
-    q.addBindValue(pageSize_);
-    q.addBindValue(offset);
-    if (!q.exec())
-        throw DbError(q.lastError().text().trimmed());
+    const auto prepare = [&] {
+        pageStatement_.clear();
+        pageQuery_ = QSqlQuery(db_.sql());
+        pageQuery_.setForwardOnly(true);
+        pageQuery_.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!pageQuery_.prepare(statement))
+            throw DbError(pageQuery_.lastError().text().trimmed());
+        pageStatement_ = statement;
+    };
+    const auto execute = [&] {
+        int i = 0;
+        for (const QVariant &v : query_.values)
+            pageQuery_.bindValue(i++, db_.dialect().bindValue(v)); // dates in the stored form
+        pageQuery_.bindValue(i++, pageSize_);
+        pageQuery_.bindValue(i++, offset);
+        return pageQuery_.exec();
+    };
+    const bool reused = pageStatement_ == statement && pageQuery_.driver() && pageQuery_.driver()->isOpen();
+    if (!reused)
+        prepare();
+    if (!execute()) {
+        // A statement kept from before may have lost its connection (the
+        // database was reopened): prepare it once more before giving up.
+        if (!reused)
+            throw DbError(pageQuery_.lastError().text().trimmed());
+        prepare();
+        if (!execute())
+            throw DbError(pageQuery_.lastError().text().trimmed());
+    }
+    QSqlQuery &q = pageQuery_;
     // Columns by name: an engine may fold the case of a field name.
     const QSqlRecord record = q.record();
     QList<int> at;
@@ -61,8 +83,10 @@ QList<QVariantList> QueryPageModel::readPage(qint64 offset) const
             row << (i >= 0 ? q.value(i) : QVariant());
         page << std::move(row);
     }
-    if (q.lastError().isValid())
-        throw DbError(q.lastError().text().trimmed());
+    const QSqlError error = q.lastError();
+    q.finish(); // no read left open between pages
+    if (error.isValid())
+        throw DbError(error.text().trimmed());
     return page;
 }
 

@@ -4,6 +4,7 @@
 #include "reports/report_rows.h"
 
 #include <QAbstractTableModel>
+#include <QSqlQuery>
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
@@ -89,4 +90,7 @@ private:
     int pageSize_ = 200;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    // The page statement, kept prepared between pages.
+    mutable QSqlQuery pageQuery_;
+    mutable QString pageStatement_;
 };

@@ -115,7 +115,7 @@ QueryWindow::QueryWindow(AppContext &ctx, QueryWindowDef def, QWidget *parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(bar);
     for (const QueryPageDef &p : def_.pages)
-        pages_.append(Page{p});
+        pages_.append(Page{p, nullptr, nullptr, nullptr, false, {}});
     if (pages_.size() == 1) {
         layout->addWidget(buildPage(0), 1);
     } else {

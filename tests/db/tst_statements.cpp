@@ -11,6 +11,8 @@
 
 #include <QProcess>
 #include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -86,6 +88,7 @@ private slots:
     void writesFromTwoProgramsAllCommit();
     void daysAreHalfOpenRanges();
     void datesComeBackInOneForm();
+    void tableColumnsAreKeptUntilReopen();
 
 private:
     std::unique_ptr<Database> db_;
@@ -311,6 +314,26 @@ void Tst_Statements::datesComeBackInOneForm()
         QCOMPARE(Sql::scalar(db, QStringLiteral("select m_xfrq from m_memsxf where m_id = ?"), {QStringLiteral("D1")}).toString(),
                  today.toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
     }
+}
+
+void Tst_Statements::tableColumnsAreKeptUntilReopen()
+{
+    Database &db = *db_;
+    const QString table = db.dialect().tableName(QStringLiteral("t_Columns"));
+    Sql::exec(db, QStringLiteral("drop table if exists t_columns")); // a server database outlives the test
+    // A table that does not exist yet is asked for again once it does.
+    QVERIFY(db.tableRecord(table).isEmpty());
+    Sql::exec(db, QStringLiteral("create table t_columns (id integer, m_image %1)")
+                      .arg(db.dialect().engine() == Dialect::Engine::Postgres ? QStringLiteral("bytea") : QStringLiteral("blob")));
+    QSqlRecord columns = db.tableRecord(table);
+    QCOMPARE(columns.count(), 2);
+    QCOMPARE(columns.field(QStringLiteral("m_image")).metaType().id(), int(QMetaType::QByteArray));
+    // A schema changed (as an upgrade changes it) is read again when the connection reopens.
+    Sql::exec(db, QStringLiteral("alter table t_columns add column m_extra text"));
+    db.reopen();
+    columns = db.tableRecord(table);
+    QCOMPARE(columns.count(), 3);
+    QVERIFY(columns.contains(QStringLiteral("m_extra")));
 }
 
 int main(int argc, char *argv[])

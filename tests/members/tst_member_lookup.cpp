@@ -56,7 +56,9 @@ void Tst_MemberLookup::findsByEachCriterion()
     QFETCH(QString, card);
     auto db = TestDb::fresh(engine);
     using namespace MemberFixture;
-    addMember(*db, QStringLiteral("1001"), QStringLiteral("张三"), QStringLiteral("110105199001010011"));
+    const QByteArray bmp = picture(4, 3, "BMP");
+    addMember(*db, QStringLiteral("1001"), QStringLiteral("张三"), QStringLiteral("110105199001010011"), QStringLiteral("金卡"),
+              QString(), QStringLiteral("正常"), bmp);
     addMember(*db, QStringLiteral("1002"), QStringLiteral("李四"), QStringLiteral("110105199001010022"));
     addMember(*db, QStringLiteral("1003"), QStringLiteral("张三"), QString(), QStringLiteral("银卡"),
               QStringLiteral("13900000003"));
@@ -71,6 +73,13 @@ void Tst_MemberLookup::findsByEachCriterion()
     QCOMPARE(withPhoto ? withPhoto->cardNumber : QString(), card);
     QCOMPARE(others, QTest::currentDataTag() == QLatin1String("name, namesakes: lowest id"));
     QVERIFY(!withPhoto || withPhoto->photoLoaded);
+    // The photo is the first member's, namesakes or not.
+    if (withPhoto)
+        QCOMPARE(withPhoto->photo, card == QLatin1String("1001") ? bmp : QByteArray());
+    // Member, namesake check and photo come with one statement (once it is prepared).
+    const qint64 before = db->roundTrips();
+    lookup.first(By(by), value, MemberLookup::Photo::With, &others);
+    QCOMPARE(db->roundTrips() - before, value.trimmed().isEmpty() ? 0 : 1);
     if (found) {
         QVERIFY(found->id > 0);
         QVERIFY(!found->photoLoaded);
