@@ -84,6 +84,12 @@ public:
         return QStringLiteral("cast(strftime('%m%d', %1) as integer)").arg(column);
     }
     QString forUpdate() const override { return QString(); }
+    QString forKeyShare() const override { return QString(); }
+    // SQLITE_CONSTRAINT_UNIQUE and _PRIMARYKEY (extended codes), or the bare SQLITE_CONSTRAINT.
+    bool isUniqueViolation(const QString &code) const override
+    {
+        return code == QLatin1String("2067") || code == QLatin1String("1555") || code == QLatin1String("19");
+    }
     QString tableName(const QString &name) const override { return name; }
 
     void backup(Database &db, const QString &file) const override
@@ -153,6 +159,8 @@ public:
         return QStringLiteral("(extract(month from %1) * 100 + extract(day from %1))").arg(column);
     }
     QString forUpdate() const override { return QStringLiteral(" for update"); }
+    QString forKeyShare() const override { return QStringLiteral(" for key share"); }
+    bool isUniqueViolation(const QString &code) const override { return code == QLatin1String("23505"); }
     QString tableName(const QString &name) const override { return name.toLower(); }
 
     void backup(Database &db, const QString &file) const override

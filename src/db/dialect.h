@@ -58,6 +58,13 @@ public:
     virtual QString monthDayOf(const QString &column) const = 0;
     // Row lock suffix for a select that is followed by an update of the same rows.
     virtual QString forUpdate() const = 0;
+    // Row lock suffix for a select that needs the row to keep its key (card
+    // number) until the transaction ends, without waiting for updates of other
+    // columns (balances): waits only for a change of the key or a delete.
+    virtual QString forKeyShare() const = 0;
+    // Whether an engine's error code (DbError::nativeCode) says a unique index
+    // refused a value.
+    virtual bool isUniqueViolation(const QString &nativeCode) const = 0;
     // Name under which QSqlTableModel::setTable finds a table or view.
     virtual QString tableName(const QString &name) const = 0;
     // A prefix match on a text column that can use an index: "<column> >= ? and <column> < ?".

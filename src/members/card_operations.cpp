@@ -185,12 +185,27 @@ void CardOperations::reissue(qint64 memberId, const QString &newCardNumber, cons
         throw DbError(QStringLiteral("新卡号超过 %1 个字符（汉字算两个），不能补办。").arg(ColumnWidths::kCardNumber));
     if (card == m.cardNumber) // pressed twice: the second would charge the fee again
         throw DbError(QStringLiteral("新卡号与会员现在的卡号相同，不能补办。"));
+    const QString taken = QStringLiteral("卡号“%1”已被其他会员使用，不能补办。").arg(card);
     const QVariant holder = Sql::scalar(db_, QStringLiteral("select id from m_memmsg where m_id = ?"), {card});
     if (holder.isValid())
-        throw DbError(QStringLiteral("卡号“%1”已被其他会员使用，不能补办。").arg(card));
+        throw DbError(taken);
     insertFee(m.cardNumber, fee, FeeKind::Reissue);
-    updateOne(QStringLiteral("update m_memmsg set m_zt = ?, m_id = ?, m_pwd = ? where id = ?"),
-              {QStringLiteral("正常"), card, initialPassword(), memberId});
+    try {
+        updateOne(QStringLiteral("update m_memmsg set m_zt = ?, m_id = ?, m_pwd = ? where id = ?"),
+                  {QStringLiteral("正常"), card, initialPassword(), memberId});
+    } catch (const DbError &e) {
+        // Another workstation gave the number to another member after the
+        // check above; the card number index refused it.
+        if (db_.dialect().isUniqueViolation(e.nativeCode()))
+            throw DbError(taken);
+        throw;
+    }
+    // His open lines (a bill, a return, gifts and exchanges not yet committed)
+    // go with him to the new number; left under the old one, nobody could
+    // settle them. The ledgers keep the old number: that is his history.
+    for (const char *staging : {"m_memproxf_zcb", "m_memxfexf_zcb", "m_memjfxf_zcb", "m_memzsxf_zcb"})
+        Sql::exec(db_, QStringLiteral("update %1 set m_memid = ? where m_memid = ?").arg(QLatin1String(staging)),
+                  {card, m.cardNumber});
     tx.commit();
 }
 

@@ -68,7 +68,8 @@ public:
     void storePhoto(qint64 memberId, const QByteArray &bmp);
 
     // "补办": the reissue fee row under the old number, then the new number,
-    // status "正常" and the initial password. Refused unless the member's ID number
+    // status "正常" and the initial password; his open lines (staging tables)
+    // move to the new number, his ledgers stay under the old. Refused unless the member's ID number
     // is non-empty and belongs to him alone, and the new number (trimmed) is
     // non-empty, within the card number width and held by nobody (his own
     // number included, so a second press cannot charge the fee twice).

@@ -17,6 +17,15 @@ QVariantList columnValues(const BillLine &l)
             Gbk::cut(l.operatorName, BillLines::kOperatorWidth), l.voucherPayable};
 }
 
+// A member holds the card (bind it): his row keeps its card number while the
+// statement runs, and a settlement of his bill under way (which locks the row)
+// is waited for, so that it never takes a line changed halfway through it.
+QString memberHolds(const Database &db)
+{
+    return QStringLiteral("exists (select 1 from m_memmsg where m_id = ?") + db.dialect().forKeyShare()
+           + QStringLiteral(")");
+}
+
 } // namespace
 
 BillLines::BillLines(Database &db, const QString &memberId, BillKind kind)
@@ -55,14 +64,20 @@ QList<BillLine> BillLines::lines() const
 BillLine BillLines::add(const BillLine &line)
 {
     QVariantList values{memberId_};
-    values << columnValues(line) << billKindText(kind_);
+    values << columnValues(line) << billKindText(kind_) << memberId_;
+    // Only under a card that a member holds: a card reissued meanwhile (on
+    // another workstation) would leave the line under a number nobody has. The
+    // member row keeps its card number until the statement ends, so a reissue
+    // running at the same time either waits for the line (and takes it along to
+    // the new number) or has changed the number first (and no line is stored).
     QSqlQuery q = Sql::exec(db_,
                             QStringLiteral("insert into m_memproxf_zcb (m_memid, m_proid, m_proname, m_gg, m_xh, "
                                            "m_count, m_dj, m_je, m_yj, m_xfrq, m_czy, m_ordjxf, m_djlx) "
-                                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning id"),
+                                           "select ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? from m_memmsg where m_id = ?")
+                                + db_.dialect().forKeyShare() + QStringLiteral(" returning id"),
                             values);
     if (!q.next())
-        throw DbError(QStringLiteral("消费项目未能保存"));
+        throw DbError(noMemberText());
     BillLine stored = line;
     stored.id = q.value(0).toLongLong();
     stored.memberId = memberId_;
@@ -77,12 +92,13 @@ BillLine BillLines::add(const BillLine &line)
 void BillLines::update(const BillLine &line)
 {
     QVariantList values = columnValues(line);
-    values << line.id << memberId_ << billKindText(kind_);
+    values << line.id << memberId_ << billKindText(kind_) << memberId_;
     const int changed = Sql::execAffected(
         db_,
         QStringLiteral("update m_memproxf_zcb set m_proid = ?, m_proname = ?, m_gg = ?, m_xh = ?, m_count = ?, "
                        "m_dj = ?, m_je = ?, m_yj = ?, m_xfrq = ?, m_czy = ?, m_ordjxf = ? "
-                       "where id = ? and m_memid = ? and m_djlx = ?"),
+                       "where id = ? and m_memid = ? and m_djlx = ? and ")
+            + memberHolds(db_),
         values);
     if (changed != 1)
         throw DbError(QStringLiteral("该消费项目已不在本单中（可能已结算），未能保存"));
@@ -91,8 +107,8 @@ void BillLines::update(const BillLine &line)
 void BillLines::remove(qint64 id)
 {
     const int changed = Sql::execAffected(
-        db_, QStringLiteral("delete from m_memproxf_zcb where id = ? and m_memid = ? and m_djlx = ?"),
-        {id, memberId_, billKindText(kind_)});
+        db_, QStringLiteral("delete from m_memproxf_zcb where id = ? and m_memid = ? and m_djlx = ? and ") + memberHolds(db_),
+        {id, memberId_, billKindText(kind_), memberId_});
     if (changed != 1)
         throw DbError(QStringLiteral("该消费项目已不在本单中（可能已结算），未能删除"));
 }

@@ -23,8 +23,10 @@ public:
 
     // Stores a new line for this member and kind (memberId and id of `line` are
     // ignored; texts are cut to their column widths). Returns it as stored,
-    // with its id. One statement. Throws DbError.
+    // with its id. One statement. Throws DbError, noMemberText() when no member
+    // holds the card number (any more: a reissue gave him a new one).
     BillLine add(const BillLine &line);
+    static QString noMemberText() { return QStringLiteral("没有会员持有该卡号（可能已补办新卡），消费项目未能保存"); }
 
     // Stores the columns of an existing line of this bill. Throws DbError when
     // the line is not (or no longer) one of this bill's.

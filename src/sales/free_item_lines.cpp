@@ -58,13 +58,15 @@ QList<FreeItemLine> FreeItemLines::lines() const
 FreeItemLine FreeItemLines::add(const FreeItemLine &line)
 {
     QVariantList values{memberId_};
-    values << columnValues(line);
+    values << columnValues(line) << memberId_;
+    // Only under a card a member holds (not one reissued meanwhile), as BillLines::add.
     QSqlQuery q = Sql::exec(db_,
                             QStringLiteral("insert into m_memzsxf_zcb (m_memid, m_proid, m_proname, m_gg, m_count, "
-                                           "m_zsrq, m_czy) values (?, ?, ?, ?, ?, ?, ?) returning id"),
+                                           "m_zsrq, m_czy) select ?, ?, ?, ?, ?, ?, ? from m_memmsg where m_id = ?")
+                                + db_.dialect().forKeyShare() + QStringLiteral(" returning id"),
                             values);
     if (!q.next())
-        throw DbError(QStringLiteral("赠送项目未能保存"));
+        throw DbError(QStringLiteral("没有会员持有该卡号（可能已补办新卡），赠送项目未能保存"));
     FreeItemLine stored = line;
     stored.id = q.value(0).toLongLong();
     stored.memberId = memberId_;

@@ -105,14 +105,17 @@ Money RedemptionLines::total() const
 RedemptionLine RedemptionLines::add(const RedemptionLine &line)
 {
     QVariantList values{memberId_};
-    values << columnValues(line, kind_);
+    values << columnValues(line, kind_) << memberId_;
+    // Only under a card a member holds (not one reissued meanwhile), as BillLines::add.
     QSqlQuery q = Sql::exec(db_,
                             QStringLiteral("insert into %1 (m_memid, m_proid, m_proname, m_dw, m_xh, m_count, %2, %3, "
-                                           "m_bz, m_xfrq, m_czy) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning id")
-                                .arg(stagingTable(kind_), perUnitColumn(kind_), totalColumn(kind_)),
+                                           "m_bz, m_xfrq, m_czy) select ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? from m_memmsg "
+                                           "where m_id = ?%4 returning id")
+                                .arg(stagingTable(kind_), perUnitColumn(kind_), totalColumn(kind_),
+                                     db_.dialect().forKeyShare()),
                             values);
     if (!q.next())
-        throw DbError(QStringLiteral("礼品项目未能保存"));
+        throw DbError(QStringLiteral("没有会员持有该卡号（可能已补办新卡），礼品项目未能保存"));
     RedemptionLine stored = line;
     stored.id = q.value(0).toLongLong();
     stored.memberId = memberId_;

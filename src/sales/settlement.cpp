@@ -162,6 +162,15 @@ void Settlement::commit(const SettlementInput &input, const QString &operatorNam
     bool written = false;
     {
         Transaction tx(*db_);
+        // 0. PostgreSQL: the member row is locked before anything is read, so
+        // that every statement below sees his lines as they are now. Without
+        // it, an update that waited for another settlement of the same member
+        // would re-check the row against the lines read before that one
+        // committed, and could take lines entered since for the bill that was
+        // totalled. Entering or changing his lines waits meanwhile (BillLines).
+        // SQLite: BEGIN IMMEDIATE has already made this the only writer.
+        if (const QString lock = d.forUpdate(); !lock.isEmpty())
+            Sql::exec(*db_, QStringLiteral("select id from m_memmsg where m_id = ?") + lock, {memberId_});
         // 1. The member row: consumption amount, points, payments and count,
         // only while the balances cover the payments and the bill is still
         // the one that was totalled.

@@ -81,7 +81,8 @@ public:
     // taken out of the staging table. The balances are checked by the
     // database at the write; a bill whose lines changed since open, or were
     // settled elsewhere, is refused. Six statements with BEGIN and COMMIT,
-    // whatever the number of lines. Throws DbError with the operator's text;
+    // whatever the number of lines (seven on PostgreSQL, which locks the
+    // member row first). Throws DbError with the operator's text;
     // then nothing is written.
     void commit(const SettlementInput &input, const QString &operatorName, const QDate &day);
 

@@ -2,11 +2,15 @@
 #include "members/member_lookup.h"
 
 #include "db/db_error.h"
+#include "db/transaction.h"
 #include "member_fixture.h"
 #include "test_db.h"
 
 #include <QtTest>
+#include <QThread>
 #include <functional>
+#include <latch>
+#include <thread>
 
 using namespace MemberFixture;
 
@@ -79,6 +83,7 @@ private slots:
     void reissueRules_data();
     void reissueRules();
     void reissuedCardWorksAtOnce();
+    void twoWorkstationsReissuingToOneNewNumber();
     void upgrade_data();
     void upgrade();
     void feeTexts_data();
@@ -268,6 +273,12 @@ void Tst_CardOperations::reissuedCardWorksAtOnce()
     const qint64 id = addMember(*db, QStringLiteral("1001"), QStringLiteral("张三"), QStringLiteral("A1"),
                                 QStringLiteral("金卡"), QString(), QStringLiteral("停用"));
     TestDb::exec(*db, QStringLiteral("insert into m_memck (m_id, m_bcck, m_czy) values ('1001', 50, 'x')"));
+    // Open lines of every kind, his and another card's.
+    const QStringList staging{"m_memproxf_zcb", "m_memxfexf_zcb", "m_memjfxf_zcb", "m_memzsxf_zcb"};
+    for (const QString &table : staging)
+        for (const char *card : {"1001", "2002"})
+            TestDb::exec(*db, QStringLiteral("insert into %1 (m_memid, m_proid) values (?, 'P')").arg(table),
+                         {QString::fromLatin1(card)});
 
     QCOMPARE(CardOperations::initialPassword().size(), 6);
     QVERIFY(std::all_of(CardOperations::initialPassword().cbegin(), CardOperations::initialPassword().cend(),
@@ -283,6 +294,54 @@ void Tst_CardOperations::reissuedCardWorksAtOnce()
     // The ledgers stay under the old number, the reissue's fee row too.
     QCOMPARE(Sql::scalar(*db, QStringLiteral("select m_id from m_memck")).toString(), QStringLiteral("1001"));
     QCOMPARE(feeRows(*db), QStringList{QStringLiteral("1001|20|15|5|丢失|补办手续费|%1|%2").arg(kOperator, today())});
+    // His open lines go with him to the new number: left under the old one,
+    // nobody could settle them.
+    for (const QString &table : staging) {
+        QStringList cards;
+        for (QSqlQuery q = Sql::exec(*db, QStringLiteral("select m_memid from %1 order by id").arg(table)); q.next();)
+            cards << q.value(0).toString();
+        QCOMPARE(cards, (QStringList{"5005", "2002"}));
+    }
+}
+
+// Two workstations give the same new card number to two members at once: the
+// second is refused with the operator's message, not the database's words, and
+// writes nothing.
+void Tst_CardOperations::twoWorkstationsReissuingToOneNewNumber()
+{
+    QFETCH_GLOBAL(QString, engine);
+    auto db = TestDb::fresh(engine);
+    addClass(*db, QStringLiteral("金卡"));
+    const qint64 first = addMember(*db, QStringLiteral("1001"), QStringLiteral("张三"), QStringLiteral("A1"));
+    const qint64 second = addMember(*db, QStringLiteral("2002"), QStringLiteral("李四"), QStringLiteral("B2"));
+    const ConnectionSettings config = db->config();
+
+    std::latch connected(2), reissuing(2);
+    QString refusal;
+    std::thread b([&] {
+        Database own(config, QStringLiteral("workstation_b"));
+        own.reopen();
+        connected.arrive_and_wait();
+        reissuing.arrive_and_wait();
+        try {
+            CardOperations(own, kOperator).reissue(second, QStringLiteral("5005"), fee("20", "20"));
+        } catch (const DbError &e) {
+            refusal = e.message();
+        }
+    });
+    connected.arrive_and_wait();
+    {
+        Transaction a(*db); // workstation a's reissue, not yet committed while b checks the number
+        CardOperations(*db, kOperator).reissue(first, QStringLiteral("5005"), fee("20", "20"));
+        reissuing.arrive_and_wait();
+        QThread::msleep(300);
+        a.commit();
+    }
+    b.join();
+    QCOMPARE(refusal, QStringLiteral("卡号“5005”已被其他会员使用，不能补办。"));
+    QCOMPARE(row(*db, first).value("m_id").toString(), QStringLiteral("5005"));
+    QCOMPARE(row(*db, second).value("m_id").toString(), QStringLiteral("2002"));
+    QCOMPARE(feeRows(*db).size(), 1);
 }
 
 void Tst_CardOperations::upgrade_data()

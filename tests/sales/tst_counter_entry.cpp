@@ -150,6 +150,8 @@ void Tst_CounterEntry::linesBelongToTheirMemberAndKind()
     QFETCH_GLOBAL(QString, engine);
     auto db = TestDb::fresh(engine);
     addCatalogue(*db);
+    addMember(*db, {.card = kCard});
+    addMember(*db, {.card = kOther});
     const PricedItem wash = ItemLookup::byInitials(*db, "XC", "01").first();
     const PricedItem wax = ItemLookup::byInitials(*db, "DL", "01").first();
     BillLines bill(*db, kCard, BillKind::Bill);
@@ -174,6 +176,14 @@ void Tst_CounterEntry::linesBelongToTheirMemberAndKind()
     QVERIFY_THROWS_EXCEPTION(DbError, bill.update(c));
     QVERIFY_THROWS_EXCEPTION(DbError, bill.remove(c.id));
     QVERIFY_THROWS_EXCEPTION(DbError, ret.remove(a.id));
+    // Nor is a line stored under a card number that no member holds (one
+    // reissued on another workstation after the lookup): nobody could settle it.
+    try {
+        BillLines(*db, QStringLiteral("10000009"), BillKind::Bill).add(BillLine::fromItem(wash, "收银员", kDay));
+        QFAIL("a line under a card nobody holds was stored");
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(), BillLines::noMemberText());
+    }
     QCOMPARE(snapshot(*db), before);
 
     bill.remove(a.id);
@@ -192,6 +202,7 @@ void Tst_CounterEntry::textsAreCutToTheirColumns()
     l.itemName = QStringLiteral("一二三四五六七八九十十一");
     l.operatorName = QStringLiteral("张三李四王五赵六");
     l.date = kDay;
+    addMember(*db, {.card = kCard});
     const BillLine stored = BillLines(*db, kCard, BillKind::Bill).add(l);
     QCOMPARE(stored.itemCode, QStringLiteral("123456789012"));
     QCOMPARE(stored.itemName, QStringLiteral("一二三四五六七八九十"));

@@ -169,9 +169,11 @@ void Tst_GiftWindows::freeItemSaveRefusals()
     QFETCH_GLOBAL(QString, engine);
     TestApp app(engine);
     addFreeItems(*app.db);
-    MemberSpec m;
-    m.card = kCard;
-    addMember(*app.db, m);
+    for (const QString &card : {kCard, kOther}) {
+        MemberSpec m;
+        m.card = card;
+        addMember(*app.db, m);
+    }
     FreeItemLines(*app.db, kOther).add(FreeItemLine::fromItem(nullptr, QStringLiteral("前台"), kDay));
     std::unique_ptr<FreeItemGiftWindow> w(new FreeItemGiftWindow(*app.ctx));
     w->show();

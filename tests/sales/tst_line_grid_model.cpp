@@ -75,6 +75,8 @@ void Tst_LineGridModel::typingLooksUpAndRecomputes()
     QFETCH_GLOBAL(QString, engine);
     auto db = TestDb::fresh(engine);
     addCatalogue(*db);
+    addMember(*db, {.card = kCard});
+    addMember(*db, {.card = kOther});
     BillLineGrid g(*db);
     g.showMember(kCard, "01", BillKind::Bill, "收银员", kDay);
     QCOMPARE(g.appendLine(), 0);
@@ -107,6 +109,8 @@ void Tst_LineGridModel::sharedInitialsAskTheChooser()
     QFETCH_GLOBAL(QString, engine);
     auto db = TestDb::fresh(engine);
     addCatalogue(*db);
+    addMember(*db, {.card = kCard});
+    addMember(*db, {.card = kOther});
     BillLineGrid g(*db);
     g.showMember(kCard, "01", BillKind::Bill, "收银员", kDay);
     g.appendLine();
@@ -142,6 +146,8 @@ void Tst_LineGridModel::storesOnSaveOrRowChangeAndDropsUntypedLines()
     QFETCH_GLOBAL(QString, engine);
     auto db = TestDb::fresh(engine);
     addCatalogue(*db);
+    addMember(*db, {.card = kCard});
+    addMember(*db, {.card = kOther});
     BillLines(*db, kOther, BillKind::Bill).add(BillLine::noItem("x", kDay));
     BillLines(*db, kCard, BillKind::Return).add(BillLine::noItem("x", kDay));
     BillLineGrid g(*db);
@@ -185,6 +191,8 @@ void Tst_LineGridModel::refusalsKeepTheLine()
     QFETCH_GLOBAL(QString, engine);
     auto db = TestDb::fresh(engine);
     addCatalogue(*db);
+    addMember(*db, {.card = kCard});
+    addMember(*db, {.card = kOther});
     BillLineGrid g(*db);
     g.showMember(kCard, "01", BillKind::Bill, "收银员", kDay);
     g.appendLine();

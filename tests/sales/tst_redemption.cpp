@@ -153,6 +153,10 @@ void Tst_Redemption::otherMembersLinesStay()
     QCOMPARE(RedemptionLines(*db, kCard, RedemptionKind::ConsumptionAmount).add(l).operatorName,
              QStringLiteral("张三李四"));
     QCOMPARE(RedemptionLines(*db, kCard, RedemptionKind::Points).add(l).operatorName, QStringLiteral("张三李四王五"));
+    // No line under a card number nobody holds (reissued on another workstation).
+    const int lines = rowCount(*db, "m_memjfxf_zcb");
+    QVERIFY_THROWS_EXCEPTION(DbError, RedemptionLines(*db, QStringLiteral("10000009"), RedemptionKind::Points).add(l));
+    QCOMPARE(rowCount(*db, "m_memjfxf_zcb"), lines);
 }
 
 void Tst_Redemption::failureLeavesDatabaseAsBefore_data()

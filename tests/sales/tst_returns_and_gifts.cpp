@@ -70,6 +70,7 @@ void Tst_ReturnsAndGifts::returnGoesToLedgerNegated()
     auto db = TestDb::fresh(engine);
     addCatalogue(*db);
     addMember(*db, {.card = kCard, .voucher = 5, .cardBalance = 50, .usableConsumption = 7, .usablePoints = 3});
+    addMember(*db, {.card = kOther});
     const PricedItem wash = ItemLookup::byInitials(*db, "XC", "01").first();
     BillLine l = BillLine::fromItem(wash, "收银员", kDay);
     l.setCount(count);
@@ -110,6 +111,7 @@ void Tst_ReturnsAndGifts::returnFailureLeavesDatabaseAsBefore()
     QFETCH_GLOBAL(QString, engine);
     auto db = TestDb::fresh(engine);
     addCatalogue(*db);
+    addMember(*db, {.card = kCard});
     BillLines(*db, kCard, BillKind::Return)
         .add(BillLine::fromItem(ItemLookup::byInitials(*db, "DL", "01").first(), "收银员", kDay));
     const InjectedFailure failure(*db, engine, "m_memproxf_zcb", "delete");
@@ -124,6 +126,7 @@ void Tst_ReturnsAndGifts::freeItemsMoveForTheirMemberOnly()
     auto db = TestDb::fresh(engine);
     addFreeItems(*db);
     addMember(*db, {.card = kCard});
+    addMember(*db, {.card = kOther});
     const QList<FreeItem> found = GiftCatalogue::freeItemsByInitials(*db, "xc");
     QCOMPARE(found.size(), 2);
     QCOMPARE(found.first().code, QStringLiteral("1001"));
@@ -136,6 +139,8 @@ void Tst_ReturnsAndGifts::freeItemsMoveForTheirMemberOnly()
     const FreeItemLine nothing = mine.add(FreeItemLine::fromItem(nullptr, "收银员", kDay)); // no item found: stored so
     QVERIFY(nothing.itemCode.isEmpty());
     FreeItemLines(*db, kOther).add(FreeItemLine::fromItem(&found.last(), "收银员", kDay));
+    // No line under a card number nobody holds (reissued on another workstation).
+    QVERIFY_THROWS_EXCEPTION(DbError, FreeItemLines(*db, QStringLiteral("10000009")).add(FreeItemLine::fromItem(&found.last(), "收银员", kDay)));
 
     QCOMPARE(mine.moveToLedger(), 2);
     QCOMPARE(Sql::scalar(*db, "select m_count from m_memzsxf where m_proid = '1001'").toInt(), 3);

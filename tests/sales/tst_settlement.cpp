@@ -1,4 +1,5 @@
 #include "db/db_error.h"
+#include "db/transaction.h"
 #include "sales/bill_lines.h"
 #include "sales/item_lookup.h"
 #include "sales/member_return.h"
@@ -8,6 +9,7 @@
 #include <QtTest>
 
 #include <QSqlDriver>
+#include <QThread>
 
 #include <atomic>
 #include <dlfcn.h>
@@ -142,6 +144,7 @@ private slots:
     void balanceBelowZeroStillSettlesInCash();
     void twoConnectionsSpendingOneCard();
     void concurrentSettlementsOnOneCard();
+    void settlementWaitingForAnotherTakesOnlyItsOwnBill();
 };
 
 void Tst_Settlement::completeBillFigureForFigure()
@@ -314,6 +317,7 @@ void Tst_Settlement::refusalsWriteNothing()
     auto db = TestDb::fresh(engine);
     if (emptyBill) {
         addMember(*db, {.card = kCard, .cardBalance = 200});
+        addMember(*db, {.card = kOther});
         addPricedLine(*db, kOther, QStringLiteral("10")); // another member's bill
     } else {
         completeBill(*db);
@@ -561,6 +565,49 @@ void Tst_Settlement::concurrentSettlementsOnOneCard()
     QCOMPARE(rowCount(*db, "m_memxfjzb"), 1);
     QCOMPARE(rowCount(*db, "m_memproxf"), 1);
     QCOMPARE(rowCount(*db, "m_memproxf_zcb"), 0);
+}
+
+// Another workstation settles the member's bill and enters a new line of the
+// same count while this settlement waits for the member row: this one must not
+// take the new line for the bill it totalled.
+void Tst_Settlement::settlementWaitingForAnotherTakesOnlyItsOwnBill()
+{
+    QFETCH_GLOBAL(QString, engine);
+    auto db = TestDb::fresh(engine);
+    addMember(*db, {.card = kCard, .cardBalance = 100});
+    addPricedLine(*db, kCard, "60");
+    const ConnectionSettings config = db->config();
+
+    std::latch opened(2), go(2);
+    QString refusal;
+    std::thread b([&] {
+        Database own(config, QStringLiteral("workstation_b"));
+        own.reopen();
+        Settlement s = Settlement::open(own, kCard);
+        opened.arrive_and_wait();
+        go.arrive_and_wait();
+        try {
+            s.commit(pay("0", "60", "0"), kOperator, kDay);
+        } catch (const DbError &e) {
+            refusal = e.message();
+        }
+    });
+    opened.arrive_and_wait();
+    {
+        Transaction other(*db); // the other workstation: his row, his 60 settled, a new line of 10
+        TestDb::exec(*db, QStringLiteral("update m_memmsg set m_ljxfe = m_ljxfe + 60 where m_id = ?"), {kCard});
+        TestDb::exec(*db, QStringLiteral("delete from m_memproxf_zcb where m_memid = ?"), {kCard});
+        addPricedLine(*db, kCard, "10");
+        go.arrive_and_wait();
+        QThread::msleep(300); // b is waiting for the member row
+        other.commit();
+    }
+    b.join();
+    QCOMPARE(refusal, Settlement::billChangedText());
+    QCOMPARE(memberMoney(*db, kCard, "m_ckye").toString(), QStringLiteral("100"));
+    QCOMPARE(rowCount(*db, "m_memxfjzb"), 0);
+    QCOMPARE(rowCount(*db, "m_memproxf"), 0);
+    QCOMPARE(rowCount(*db, "m_memproxf_zcb"), 1); // the new line stays open
 }
 
 QTEST_MAIN(Tst_Settlement)
