@@ -236,6 +236,7 @@ void Tst_LineGridModel::removingTheLineBeingEditedNeverStoresIt()
     QFETCH(QString, count);
     auto db = TestDb::fresh(engine);
     addCatalogue(*db);
+    addMember(*db, {.card = kCard});
     BillLineGrid g(*db);
     QTableView view;
     g.attachView(&view);
