@@ -60,24 +60,8 @@ QList<Probe> probes(Database &db, int members, int count)
     return list;
 }
 
-// Reads every row and every column of a result, as a window would.
-int drain(QSqlQuery &q)
-{
-    int rows = 0;
-    const int columns = q.record().count();
-    while (q.next()) {
-        for (int c = 0; c < columns; ++c)
-            q.value(c);
-        ++rows;
-    }
-    return rows;
-}
-
-int bare(Database &db, const QString &statement, const QVariantList &values = {})
-{
-    QSqlQuery q = Sql::exec(db, statement, values);
-    return drain(q);
-}
+using Bench::bare;
+using Bench::drain;
 
 // Statements (round trips on PostgreSQL) that one run of f sends, after a few
 // runs that let PostgreSQL prepare each statement and settle on its plan (a

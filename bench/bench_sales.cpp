@@ -87,23 +87,8 @@ void cleanUp(Database &db)
     tx.commit();
 }
 
-int drain(QSqlQuery &q)
-{
-    int rows = 0;
-    const int columns = q.record().count();
-    while (q.next()) {
-        for (int c = 0; c < columns; ++c)
-            q.value(c);
-        ++rows;
-    }
-    return rows;
-}
-
-int bare(Database &db, const QString &statement, const QVariantList &values = {})
-{
-    QSqlQuery q = Sql::exec(db, statement, values);
-    return drain(q);
-}
+using Bench::bare;
+using Bench::drain;
 
 // A few runs first: PostgreSQL prepares each statement once and gives a
 // prepared statement a plan of its own for its first five runs.

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTextStream>
 #include <cstdio>
 
@@ -23,10 +24,6 @@ QString env(const char *name, const QString &fallback)
     return v.isEmpty() ? fallback : v;
 }
 
-QString pgHost() { return env("MEMBERCARD_TEST_PG_HOST", QStringLiteral("127.0.0.1")); }
-QString pgPort() { return env("MEMBERCARD_TEST_PG_PORT", QStringLiteral("5432")); }
-QString pgUser() { return env("MEMBERCARD_TEST_PG_USER", QStringLiteral("membercard")); }
-QString pgPassword() { return env("MEMBERCARD_TEST_PG_PASSWORD", QStringLiteral("membercard")); }
 
 void createPgDatabase(const QString &name)
 {
@@ -59,6 +56,29 @@ void createPgDatabase(const QString &name)
 }
 
 } // namespace
+
+QString pgHost() { return env("MEMBERCARD_TEST_PG_HOST", QStringLiteral("127.0.0.1")); }
+QString pgPort() { return env("MEMBERCARD_TEST_PG_PORT", QStringLiteral("5432")); }
+QString pgUser() { return env("MEMBERCARD_TEST_PG_USER", QStringLiteral("membercard")); }
+QString pgPassword() { return env("MEMBERCARD_TEST_PG_PASSWORD", QStringLiteral("membercard")); }
+
+int drain(QSqlQuery &q)
+{
+    int rows = 0;
+    const int columns = q.record().count();
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            q.value(c);
+        ++rows;
+    }
+    return rows;
+}
+
+int bare(Database &db, const QString &statement, const QVariantList &values)
+{
+    QSqlQuery q = Sql::exec(db, statement, values);
+    return drain(q);
+}
 
 QString sqliteFile(const QString &name)
 {

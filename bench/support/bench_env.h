@@ -4,12 +4,14 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class Database;
+class QSqlQuery;
 
 // What every benchmark needs: a database on either engine that survives
 // between runs (generating a million members takes minutes), generated data,
@@ -22,6 +24,18 @@ namespace Bench {
 // Opens (creating if needed) the benchmark database `name` on `engine`
 // ("sqlite" or "postgres"), with the program's schema.
 std::unique_ptr<Database> open(const QString &engine, const QString &name, const QString &connection = QString());
+// The PostgreSQL server of the benchmarks: the MEMBERCARD_TEST_PG_* variables
+// of the test command, or a local default.
+QString pgHost();
+QString pgPort();
+QString pgUser();
+QString pgPassword();
+
+// Reads every value of every row of a result, as a window would; the rows read.
+int drain(QSqlQuery &q);
+// Runs a statement through the statement layer and drains its result.
+int bare(Database &db, const QString &statement, const QVariantList &values = {});
+
 // Path of the SQLite file behind `name`.
 QString sqliteFile(const QString &name);
 // psql/pgbench connection arguments for the PostgreSQL database `name`.

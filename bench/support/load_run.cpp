@@ -1,5 +1,7 @@
 #include "load_run.h"
 
+#include "bench_env.h"
+
 #include "db/database.h"
 #include "db/db_error.h"
 #include "db/procedures.h"
@@ -29,16 +31,10 @@ namespace Load {
 
 namespace {
 
-QString env(const char *name, const QString &fallback)
-{
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? fallback : v;
-}
-
-QString pgHost() { return env("MEMBERCARD_TEST_PG_HOST", QStringLiteral("127.0.0.1")); }
-QString pgPort() { return env("MEMBERCARD_TEST_PG_PORT", QStringLiteral("5432")); }
-QString pgUser() { return env("MEMBERCARD_TEST_PG_USER", QStringLiteral("membercard")); }
-QString pgPassword() { return env("MEMBERCARD_TEST_PG_PASSWORD", QStringLiteral("membercard")); }
+using Bench::pgHost;
+using Bench::pgPassword;
+using Bench::pgPort;
+using Bench::pgUser;
 
 bool isPostgres(const Target &t) { return t.engine == QLatin1String("postgres"); }
 
