@@ -130,27 +130,34 @@ qint64 MemberRegister::save(Database &db, const MemberDetails &m, std::optional<
 
     Transaction tx(db);
     qint64 id = 0;
-    if (rowId) {
-        values << *rowId;
-        const int changed = Sql::execAffected(
-            db,
-            QStringLiteral("update m_memmsg set m_id = ?, m_pwd = ?, m_name = ?, m_sex = ?, m_class = ?, m_xl = ?, "
-                           "m_sfz = ?, m_zy = ?, m_email = ?, m_dz = ?, m_phone = ?, m_mobile = ?, m_ywy = ?, "
-                           "m_bz = ?, m_birthday = ?, m_yxq = ?, m_count = ?, m_zcrq = ?, m_dqrq = ? where id = ?"),
-            values);
-        if (changed != 1)
-            throw DbError(QStringLiteral("该会员已被删除，未能保存"));
-        id = *rowId;
-    } else {
-        QSqlQuery q = Sql::exec(
-            db,
-            QStringLiteral("insert into m_memmsg (m_id, m_pwd, m_name, m_sex, m_class, m_xl, m_sfz, m_zy, m_email, "
-                           "m_dz, m_phone, m_mobile, m_ywy, m_bz, m_birthday, m_yxq, m_count, m_zcrq, m_dqrq) "
-                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning id"),
-            values);
-        if (!q.next())
-            throw DbError(QStringLiteral("会员未能保存"));
-        id = q.value(0).toLongLong();
+    try {
+        if (rowId) {
+            values << *rowId;
+            const int changed = Sql::execAffected(
+                db,
+                QStringLiteral("update m_memmsg set m_id = ?, m_pwd = ?, m_name = ?, m_sex = ?, m_class = ?, m_xl = ?, "
+                               "m_sfz = ?, m_zy = ?, m_email = ?, m_dz = ?, m_phone = ?, m_mobile = ?, m_ywy = ?, "
+                               "m_bz = ?, m_birthday = ?, m_yxq = ?, m_count = ?, m_zcrq = ?, m_dqrq = ? where id = ?"),
+                values);
+            if (changed != 1)
+                throw DbError(QStringLiteral("该会员已被删除，未能保存"));
+            id = *rowId;
+        } else {
+            QSqlQuery q = Sql::exec(
+                db,
+                QStringLiteral("insert into m_memmsg (m_id, m_pwd, m_name, m_sex, m_class, m_xl, m_sfz, m_zy, m_email, "
+                               "m_dz, m_phone, m_mobile, m_ywy, m_bz, m_birthday, m_yxq, m_count, m_zcrq, m_dqrq) "
+                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning id"),
+                values);
+            if (!q.next())
+                throw DbError(QStringLiteral("会员未能保存"));
+            id = q.value(0).toLongLong();
+        }
+    } catch (const DbError &e) {
+        // Another workstation gave the number to a member after the check above.
+        if (db.dialect().isUniqueViolation(e.nativeCode()))
+            throw DbError(QStringLiteral("卡号%1已被其他会员使用").arg(m.card));
+        throw;
     }
     writeRegistrationFees(db, m.card, fees, m.remark, operatorName, now.date());
     tx.commit();

@@ -20,5 +20,8 @@ void remove(Database &db, const QString &table, qint64 id);
 
 // The text of a store or delete that found its row gone.
 QString goneMessage();
+// The text of a write a unique index refused (another row holds the same key,
+// perhaps stored by another workstation a moment ago); nothing is written.
+QString duplicateMessage();
 
 } // namespace RecordStore

@@ -302,6 +302,27 @@ private slots:
         QCOMPARE(Sql::scalar(*db, QStringLiteral("select count(*) from m_depart")).toInt(), 2);
     }
 
+    // Two workstations give one new card number to two members: the unique
+    // index refuses the second, which is told so in words, not in the
+    // driver's text, and keeps what was typed.
+    void aDuplicateKeyIsRefusedInWords()
+    {
+        openBoth();
+        RecordCursor c(*db, QStringLiteral("m_memmsg"), true, nullptr);
+        c.open();
+        QVERIFY(c.add());
+        c.setValue(QStringLiteral("m_id"), QStringLiteral("8001"));
+        c.setValue(QStringLiteral("m_name"), QStringLiteral("A"));
+        Sql::exec(*other, QStringLiteral("insert into m_memmsg (m_id, m_name) values ('8001', 'B')"));
+        bool stored = true;
+        QVERIFY(!c.save(&stored));
+        QVERIFY(!stored);
+        QCOMPARE(c.lastError(), RecordStore::duplicateMessage());
+        QCOMPARE(c.state(), RecordCursor::State::Insert);
+        QCOMPARE(c.value(QStringLiteral("m_name")).toString(), QStringLiteral("A"));
+        QCOMPARE(Sql::scalar(*db, QStringLiteral("select count(*) from m_memmsg")).toInt(), 1);
+    }
+
     // A failed open reports the database's error and holds no rows.
     void aFailedOpenIsReported()
     {
