@@ -1,5 +1,7 @@
 #include "sales/bill_lines.h"
 
+#include "sales/staging_lines.h"
+
 #include "db/database.h"
 #include "db/db_error.h"
 #include "db/gbk.h"
@@ -17,16 +19,12 @@ QVariantList columnValues(const BillLine &l)
             Gbk::cut(l.operatorName, BillLines::kOperatorWidth), l.voucherPayable};
 }
 
-// A member holds the card (bind it): his row keeps its card number while the
-// statement runs, and a settlement of his bill under way (which locks the row)
-// is waited for, so that it never takes a line changed halfway through it.
-QString memberHolds(const Database &db)
-{
-    return QStringLiteral("exists (select 1 from m_memmsg where m_id = ?") + db.dialect().forKeyShare()
-           + QStringLiteral(")");
-}
-
 } // namespace
+
+QString BillLines::noMemberText()
+{
+    return StagingLines::noHolderText(QStringLiteral("消费项目"));
+}
 
 BillLines::BillLines(Database &db, const QString &memberId, BillKind kind)
     : db_(db), memberId_(memberId), kind_(kind)
@@ -64,22 +62,18 @@ QList<BillLine> BillLines::lines() const
 BillLine BillLines::add(const BillLine &line)
 {
     QVariantList values{memberId_};
-    values << columnValues(line) << billKindText(kind_) << memberId_;
-    // Only under a card that a member holds: a card reissued meanwhile (on
-    // another workstation) would leave the line under a number nobody has. The
-    // member row keeps its card number until the statement ends, so a reissue
-    // running at the same time either waits for the line (and takes it along to
-    // the new number) or has changed the number first (and no line is stored).
-    QSqlQuery q = Sql::exec(db_,
-                            QStringLiteral("insert into m_memproxf_zcb (m_memid, m_proid, m_proname, m_gg, m_xh, "
-                                           "m_count, m_dj, m_je, m_yj, m_xfrq, m_czy, m_ordjxf, m_djlx) "
-                                           "select ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? from m_memmsg where m_id = ?")
-                                + db_.dialect().forKeyShare() + QStringLiteral(" returning id"),
-                            values);
-    if (!q.next())
+    values << columnValues(line) << billKindText(kind_);
+    const std::optional<qint64> id = StagingLines::insertForHolder(
+        db_, QStringLiteral("m_memproxf_zcb"),
+        {QStringLiteral("m_memid"), QStringLiteral("m_proid"), QStringLiteral("m_proname"), QStringLiteral("m_gg"),
+         QStringLiteral("m_xh"), QStringLiteral("m_count"), QStringLiteral("m_dj"), QStringLiteral("m_je"),
+         QStringLiteral("m_yj"), QStringLiteral("m_xfrq"), QStringLiteral("m_czy"), QStringLiteral("m_ordjxf"),
+         QStringLiteral("m_djlx")},
+        values, memberId_);
+    if (!id)
         throw DbError(noMemberText());
     BillLine stored = line;
-    stored.id = q.value(0).toLongLong();
+    stored.id = *id;
     stored.memberId = memberId_;
     stored.itemCode = values.at(1).toString();
     stored.itemName = values.at(2).toString();
@@ -98,7 +92,7 @@ void BillLines::update(const BillLine &line)
         QStringLiteral("update m_memproxf_zcb set m_proid = ?, m_proname = ?, m_gg = ?, m_xh = ?, m_count = ?, "
                        "m_dj = ?, m_je = ?, m_yj = ?, m_xfrq = ?, m_czy = ?, m_ordjxf = ? "
                        "where id = ? and m_memid = ? and m_djlx = ? and ")
-            + memberHolds(db_),
+            + StagingLines::memberHolds(db_.dialect()),
         values);
     if (changed != 1)
         throw DbError(QStringLiteral("该消费项目已不在本单中（可能已结算），未能保存"));
@@ -107,7 +101,7 @@ void BillLines::update(const BillLine &line)
 void BillLines::remove(qint64 id)
 {
     const int changed = Sql::execAffected(
-        db_, QStringLiteral("delete from m_memproxf_zcb where id = ? and m_memid = ? and m_djlx = ? and ") + memberHolds(db_),
+        db_, QStringLiteral("delete from m_memproxf_zcb where id = ? and m_memid = ? and m_djlx = ? and ") + StagingLines::memberHolds(db_.dialect()),
         {id, memberId_, billKindText(kind_), memberId_});
     if (changed != 1)
         throw DbError(QStringLiteral("该消费项目已不在本单中（可能已结算），未能删除"));

@@ -26,7 +26,7 @@ public:
     // with its id. One statement. Throws DbError, noMemberText() when no member
     // holds the card number (any more: a reissue gave him a new one).
     BillLine add(const BillLine &line);
-    static QString noMemberText() { return QStringLiteral("没有会员持有该卡号（可能已补办新卡），消费项目未能保存"); }
+    static QString noMemberText();
 
     // Stores the columns of an existing line of this bill. Throws DbError when
     // the line is not (or no longer) one of this bill's.

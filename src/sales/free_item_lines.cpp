@@ -1,5 +1,7 @@
 #include "sales/free_item_lines.h"
 
+#include "sales/staging_lines.h"
+
 #include "db/database.h"
 #include "db/db_error.h"
 #include "db/gbk.h"
@@ -58,17 +60,16 @@ QList<FreeItemLine> FreeItemLines::lines() const
 FreeItemLine FreeItemLines::add(const FreeItemLine &line)
 {
     QVariantList values{memberId_};
-    values << columnValues(line) << memberId_;
-    // Only under a card a member holds (not one reissued meanwhile), as BillLines::add.
-    QSqlQuery q = Sql::exec(db_,
-                            QStringLiteral("insert into m_memzsxf_zcb (m_memid, m_proid, m_proname, m_gg, m_count, "
-                                           "m_zsrq, m_czy) select ?, ?, ?, ?, ?, ?, ? from m_memmsg where m_id = ?")
-                                + db_.dialect().forKeyShare() + QStringLiteral(" returning id"),
-                            values);
-    if (!q.next())
-        throw DbError(QStringLiteral("没有会员持有该卡号（可能已补办新卡），赠送项目未能保存"));
+    values << columnValues(line);
+    const std::optional<qint64> id = StagingLines::insertForHolder(
+        db_, QStringLiteral("m_memzsxf_zcb"),
+        {QStringLiteral("m_memid"), QStringLiteral("m_proid"), QStringLiteral("m_proname"), QStringLiteral("m_gg"),
+         QStringLiteral("m_count"), QStringLiteral("m_zsrq"), QStringLiteral("m_czy")},
+        values, memberId_);
+    if (!id)
+        throw DbError(StagingLines::noHolderText(QStringLiteral("赠送项目")));
     FreeItemLine stored = line;
-    stored.id = q.value(0).toLongLong();
+    stored.id = *id;
     stored.memberId = memberId_;
     stored.itemCode = values.at(1).toString();
     stored.name = values.at(2).toString();

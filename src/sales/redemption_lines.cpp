@@ -1,5 +1,7 @@
 #include "sales/redemption_lines.h"
 
+#include "sales/staging_lines.h"
+
 #include "db/database.h"
 #include "db/db_error.h"
 #include "db/gbk.h"
@@ -105,19 +107,17 @@ Money RedemptionLines::total() const
 RedemptionLine RedemptionLines::add(const RedemptionLine &line)
 {
     QVariantList values{memberId_};
-    values << columnValues(line, kind_) << memberId_;
-    // Only under a card a member holds (not one reissued meanwhile), as BillLines::add.
-    QSqlQuery q = Sql::exec(db_,
-                            QStringLiteral("insert into %1 (m_memid, m_proid, m_proname, m_dw, m_xh, m_count, %2, %3, "
-                                           "m_bz, m_xfrq, m_czy) select ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? from m_memmsg "
-                                           "where m_id = ?%4 returning id")
-                                .arg(stagingTable(kind_), perUnitColumn(kind_), totalColumn(kind_),
-                                     db_.dialect().forKeyShare()),
-                            values);
-    if (!q.next())
-        throw DbError(QStringLiteral("没有会员持有该卡号（可能已补办新卡），礼品项目未能保存"));
+    values << columnValues(line, kind_);
+    const std::optional<qint64> id = StagingLines::insertForHolder(
+        db_, stagingTable(kind_),
+        {QStringLiteral("m_memid"), QStringLiteral("m_proid"), QStringLiteral("m_proname"), QStringLiteral("m_dw"),
+         QStringLiteral("m_xh"), QStringLiteral("m_count"), perUnitColumn(kind_), totalColumn(kind_),
+         QStringLiteral("m_bz"), QStringLiteral("m_xfrq"), QStringLiteral("m_czy")},
+        values, memberId_);
+    if (!id)
+        throw DbError(StagingLines::noHolderText(QStringLiteral("礼品项目")));
     RedemptionLine stored = line;
-    stored.id = q.value(0).toLongLong();
+    stored.id = *id;
     stored.memberId = memberId_;
     stored.giftId = values.at(1).toString();
     stored.name = values.at(2).toString();
