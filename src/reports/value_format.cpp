@@ -200,6 +200,11 @@ bool isNumericType(const QVariant &value)
     }
 }
 
+QStringList sections(const QString &format)
+{
+    return splitSections(format);
+}
+
 bool isNumberFormat(const QString &format)
 {
     return format.contains(QLatin1Char('0')) || format.contains(QLatin1Char('#'));

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -23,6 +24,8 @@ namespace ValueFormat {
 QString format(const QVariant &value, const QString &format = {});
 
 bool isNumberFormat(const QString &format);
+// The sections of a number format, split at the semicolons outside quotes.
+QStringList sections(const QString &format);
 bool isDateFormat(const QString &format);
 
 // The value as a number: numeric types, and texts that hold a decimal number.

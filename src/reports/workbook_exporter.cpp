@@ -118,25 +118,7 @@ QString WorkbookExporter::excelFormat(const QString &format)
     if (!ValueFormat::isNumberFormat(format))
         return {};
     // Rewrite each section's digit placeholders; keep its other characters.
-    QStringList sections;
-    QString current;
-    QChar quote;
-    for (const QChar c : format) {
-        if (!quote.isNull()) {
-            current += c;
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('"')) {
-            quote = c;
-            current += c;
-        } else if (c == QLatin1Char(';')) {
-            sections.append(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    sections.append(current);
+    QStringList sections = ValueFormat::sections(format);
     static const QRegularExpression digits(QStringLiteral("[0#.,]+"));
     for (QString &section : sections) {
         const QRegularExpressionMatch m = digits.match(section);
